@@ -1,0 +1,60 @@
+// The drawing layer's meeting point with the window layer: framebuffers, clip regions and device
+// contexts that draw onto a framebuffer through an origin and a clip. Not part of the Win32 surface
+// that the program sees.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/win32/windef.h"
+
+namespace platform::gdi {
+
+// A 32-bit framebuffer of top-down rows, one pixel 0xAARRGGBB per element. The window layer keeps
+// one per top-level window; bitmaps selected into memory DCs are surfaces too.
+struct Surface {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;  // width * height, row after row from the top
+
+  Surface() = default;
+  Surface(int w, int h, std::uint32_t fill = 0);
+  std::uint32_t& at(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
+  std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// A set of pixels as disjoint rectangles: the window layer's update regions and a DC's clip.
+class Region {
+ public:
+  Region() = default;
+  explicit Region(const RECT& rect);
+
+  bool isEmpty() const { return m_rects.empty(); }
+  const std::vector<RECT>& rects() const { return m_rects; }
+  RECT bounds() const;  // all zero when empty
+  bool contains(POINT pt) const;
+  bool intersects(const RECT& rect) const;
+
+  void unite(const RECT& rect);
+  void unite(const Region& other);
+  void subtract(const RECT& rect);
+  void subtract(const Region& other);
+  void intersect(const RECT& rect);
+  void intersect(const Region& other);
+  void offset(int dx, int dy);
+  void clear() { m_rects.clear(); }
+
+ private:
+  std::vector<RECT> m_rects;
+};
+
+// A DC whose logical (0, 0) lies at `origin` in `target`'s pixels and whose drawing is clipped to
+// `clip` (in target pixels) and to the target's bounds. The window layer makes these for
+// GetDC/BeginPaint; the target must outlive the DC. Released with ReleaseSurfaceDC.
+HDC CreateSurfaceDC(Surface& target, POINT origin, const Region& clip);
+void ReleaseSurfaceDC(HDC dc);
+
+// The surface a DC draws on (null for an invalid handle), for tests and for presenting.
+Surface* SurfaceOfDC(HDC dc);
+
+}  // namespace platform::gdi

@@ -1,0 +1,4 @@
+// The Win32 subset of the layer, as one include (what <windows.h> is to a Windows program).
+#pragma once
+
+#include "platform/win32/windef.h"
