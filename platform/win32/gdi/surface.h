@@ -54,6 +54,12 @@ class Region {
 HDC CreateSurfaceDC(Surface& target, POINT origin, const Region& clip);
 void ReleaseSurfaceDC(HDC dc);
 
+// GDI objects made from decoded pictures, for the resource loaders: a 32-bit icon with its alpha
+// (straight, not premultiplied; hot spot at the centre) and a device bitmap holding a copy of
+// `pixels`. Both belong to the caller (DestroyIcon / DeleteObject).
+HICON CreateIconFromSurface(const Surface& pixels);
+HBITMAP CreateBitmapFromSurface(const Surface& pixels);
+
 // The surface a DC draws on (null for an invalid handle), for tests and for presenting.
 Surface* SurfaceOfDC(HDC dc);
 
