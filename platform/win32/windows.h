@@ -2,3 +2,5 @@
 #pragma once
 
 #include "platform/win32/windef.h"
+#include "platform/win32/kernel/kernel.h"
+#include "platform/win32/shell/shell.h"

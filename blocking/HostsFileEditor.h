@@ -1,0 +1,24 @@
+// The three operations on the hosts file. They use nothing but the path m_szHostsFile, so they
+// live in this small base class: the main dialog derives from it, and tests use it on any path.
+#pragma once
+
+#include "platform/mfc.h"
+
+class CHostsFileEditor {
+ public:
+  CHostsFileEditor();
+
+  // TRUE when a line of the hosts file holds the first entry of the block list outside its
+  // comment; a file that cannot be read counts as not blocked.
+  BOOL CheckDNSInFile();
+
+  // Appends the block list, each entry on a line of its own. TRUE when it was written.
+  BOOL AddDnsToFile();
+
+  // Rewrites the hosts file without every line that holds an entry of the block list, comments
+  // aside; every other line stays byte for byte. FALSE, with the hosts file as it was, when any
+  // step fails: the temporary file, a read, a write, or the copy over the hosts file.
+  BOOL RemoveDNSFromFile();
+
+  char m_szHostsFile[512];
+};

@@ -1,0 +1,86 @@
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "platform/win32/kernel/kernel.h"
+#include "platform/win32/kernel/kernel_internal.h"
+
+namespace platform::kernel {
+namespace {
+
+std::mutex g_rootMutex;
+std::string g_systemRoot = "/";
+
+std::string WithTrailingSeparator(std::string path) {
+  if (path.empty() || path.back() != '/') path += '/';
+  return path;
+}
+
+// The Win32 convention for functions that fill a caller's buffer: the length without the NUL when
+// it fits, otherwise the size needed including the NUL, with the buffer left alone.
+DWORD CopyOut(std::string_view text, DWORD size, LPSTR buffer) {
+  if (buffer == nullptr || size < text.size() + 1) return static_cast<DWORD>(text.size() + 1);
+  std::memcpy(buffer, text.data(), text.size());
+  buffer[text.size()] = '\0';
+  return static_cast<DWORD>(text.size());
+}
+
+}  // namespace
+
+std::string TempFolder() {
+  const char* dir = std::getenv("TMPDIR");
+  return WithTrailingSeparator(dir != nullptr && *dir != '\0' ? dir : "/tmp/");
+}
+
+void SetSystemRootForTesting(const char* root) {
+  std::lock_guard lock(g_rootMutex);
+  g_systemRoot = (root == nullptr || *root == '\0') ? "/" : WithTrailingSeparator(root);
+}
+
+}  // namespace platform::kernel
+
+UINT GetWindowsDirectoryA(LPSTR lpBuffer, UINT uSize) {
+  std::lock_guard lock(platform::kernel::g_rootMutex);
+  return platform::kernel::CopyOut(platform::kernel::g_systemRoot, uSize, lpBuffer);
+}
+
+DWORD GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer) {
+  return platform::kernel::CopyOut(platform::kernel::TempFolder(), nBufferLength, lpBuffer);
+}
+
+FILE* OpenNewTempFile(LPSTR lpszPath, DWORD nSize) {
+  constexpr std::string_view kRandomPart = ".XXXXXX";
+  if (lpszPath == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  std::string name(lpszPath, strnlen(lpszPath, nSize));
+  if (name.size() + kRandomPart.size() + 1 > nSize) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  name += kRandomPart;
+  // mkostemp creates with O_CREAT | O_EXCL and mode 0600: an existing name, a symbolic link
+  // included, makes it try another name instead of opening what is there.
+  platform::kernel::UniqueFd fd(mkostemp(name.data(), O_CLOEXEC));
+  if (!fd.valid()) {
+    SetLastError(platform::kernel::ErrorFromErrno(errno, ERROR_ACCESS_DENIED));
+    return nullptr;
+  }
+  FILE* stream = fdopen(fd.get(), "w");
+  if (stream == nullptr) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    unlink(name.c_str());
+    return nullptr;
+  }
+  fd.release();
+  std::memcpy(lpszPath, name.c_str(), name.size() + 1);
+  return stream;
+}

@@ -1,0 +1,50 @@
+// The shell32 subset of the layer: ShellExecuteA with the "open" verb, which hands web pages to
+// the desktop's opener (xdg-open).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/win32/windef.h"
+
+// ShellExecute results at or below 32 are errors.
+inline constexpr int SE_ERR_FNF = 2;
+inline constexpr int SE_ERR_PNF = 3;
+inline constexpr int SE_ERR_ACCESSDENIED = 5;
+inline constexpr int SE_ERR_OOM = 8;
+inline constexpr int SE_ERR_NOASSOC = 31;
+
+// "open" (or no verb) with a URL starts xdg-open with the URL as its one argument, through
+// fork/exec without a shell, and does not wait for the browser. As Windows does after its other
+// interpretations fail, a scheme-less address that begins with "www." gets "http://"; another
+// scheme-less name opens only when it names an existing file. When the program runs as root on
+// behalf of a user (PKEXEC_UID or SUDO_UID), the page opens as that user, never as root.
+// lpParameters, lpDirectory and nShowCmd mean nothing to a web page and are not passed on.
+// Returns a value above 32 on success, otherwise SE_ERR_FNF, SE_ERR_ACCESSDENIED, SE_ERR_OOM or
+// SE_ERR_NOASSOC (an unknown verb, or no opener installed).
+HINSTANCE ShellExecuteA(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters, LPCSTR lpDirectory,
+                        INT nShowCmd);
+
+namespace platform::shell {
+
+// What ShellExecuteA asks to start: the opener's argument vector (argv[0] is the program, found
+// through PATH when it has no slash) and the user it runs as.
+struct OpenRequest {
+  std::vector<std::string> argv;
+  unsigned uid = 0;         // the user the opener runs as
+  bool switchUser = false;  // true when that is not us: the opener drops to uid before it starts
+};
+
+// Starts a request as ShellExecuteA does: detached (the intermediate child is reaped at once, the
+// opener is never waited for), with the user's groups, HOME, USER and LOGNAME when it switches
+// user. Returns a ShellExecute result: above 32 once the program has started.
+int LaunchDetached(const OpenRequest& request);
+
+// For tests only: replaces the step that starts the opener, so that a test can observe each
+// request without starting a browser. The launcher's result becomes ShellExecuteA's result.
+// An empty function restores LaunchDetached.
+using Launcher = std::function<int(const OpenRequest&)>;
+void SetLauncherForTesting(Launcher launcher);
+
+}  // namespace platform::shell

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "tests/unit/blocking/hosts_test_support.h"
+
+using testsupport::ReadBytes;
+
+namespace {
+
+const std::string kEntry1 = g_BlockList[0];
+
+struct TextCase {
+  const char* name;
+  std::string hosts;
+  BOOL blocked;         // what the check answers
+  std::string removed;  // the file after removal
+};
+
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+
+std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
+
+const TextCase kTextCases[] = {
+    {"Empty", "", FALSE, ""},
+    {"EntryAmongOtherLines", "127.0.0.1 localhost\n" + kEntry1 + "\n10.0.0.2 nas\n", TRUE,
+     "127.0.0.1 localhost\n10.0.0.2 nas\n"},
+    {"Capitals", "a\n127.0.0.1 WWW.Corvane.COM\nb\n", TRUE, "a\nb\n"},
+    {"TabOrTwoSpacesDoNotMatch", "127.0.0.1\twww.corvane.com\n127.0.0.1  www.corvane.com\n", FALSE,
+     "127.0.0.1\twww.corvane.com\n127.0.0.1  www.corvane.com\n"},
+    {"EntryOnlyInAComment", "10.0.0.2 nas # 127.0.0.1 www.corvane.com\n# " + kEntry1 + "\n", FALSE,
+     "10.0.0.2 nas # 127.0.0.1 www.corvane.com\n# " + kEntry1 + "\n"},
+    {"EntryBeforeAComment", kEntry1 + " # blocked\nb\n", TRUE, "b\n"},
+    {"LineWithFurtherHostsGoesWhole", "127.0.0.1 api.corvane.com api.example.org\nb\n", FALSE, "b\n"},
+    {"LongerHostNameGoes", "127.0.0.1 www.corvane.com.example.net\n", TRUE, ""},
+    {"EntriesTwoToTwentyThreeWithoutTheFirst", "keep\n" + BlockListText(1).substr(1) + "\n", FALSE, "keep\n"},
+    {"LastLineWithoutLineFeed", "10.0.0.2 nas\n" + kEntry1, TRUE, "10.0.0.2 nas\n"},
+    {"CrLfLines", "a\r\n" + kEntry1 + "\r\nb\r\n", TRUE, "a\r\nb\r\n"},
+    {"BytesComeThroughUnchanged", std::string("a\0b\n", 4) + "x\ry\n" + "\x80\xff\n" + "tail", FALSE,
+     std::string("a\0b\n", 4) + "x\ry\n" + "\x80\xff\n" + "tail"},
+    {"AppendedListAfterALineFeed", "h\n" + BlockListText(), TRUE, "h\n\n"},
+    {"AppendedListAfterAnUnfinishedLine", "h" + BlockListText(), TRUE, "h\n"},
+    {"LongLineWithoutEntry", Repeat('x', 12000) + "\nb\n", FALSE, Repeat('x', 12000) + "\nb\n"},
+    // Lines are read 4999 bytes at a time and each piece stands alone.
+    {"EntrySplitAcrossPiecesIsNotSeen", Repeat('x', 4990) + kEntry1 + "\n", FALSE,
+     Repeat('x', 4990) + kEntry1 + "\n"},
+    {"EntryInASecondPieceTakesOnlyThatPiece", Repeat('x', 4999) + "z" + kEntry1 + "\nb\n", TRUE,
+     Repeat('x', 4999) + "b\n"},
+};
+
+class HostsTextCases : public HostsFileTest, public testing::WithParamInterface<TextCase> {};
+
+TEST_P(HostsTextCases, CheckAndRemove) {
+  const TextCase& c = GetParam();
+  WriteHosts(c.hosts);
+  EXPECT_EQ(m_editor.CheckDNSInFile(), c.blocked);
+  EXPECT_EQ(m_editor.RemoveDNSFromFile(), TRUE);
+  EXPECT_EQ(Hosts(), c.removed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, HostsTextCases, testing::ValuesIn(kTextCases),
+                         [](const testing::TestParamInfo<TextCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+using HostsEditor = HostsFileTest;
+
+TEST_F(HostsEditor, AppendStartsTheListOnALineOfItsOwn) {
+  struct Case {
+    const char* before;
+    const char* after;  // before the list
+  };
+  for (const Case& c : {Case{"a\n", "a\n"}, Case{"a", "a"}, Case{"", ""}}) {
+    WriteHosts(c.before);
+    EXPECT_EQ(m_editor.AddDnsToFile(), TRUE);
+    EXPECT_EQ(Hosts(), c.after + BlockListText()) << c.before;
+    EXPECT_EQ(m_editor.CheckDNSInFile(), TRUE);
+  }
+}
+
+TEST_F(HostsEditor, MissingFile) {
+  EXPECT_EQ(m_editor.CheckDNSInFile(), FALSE);
+  EXPECT_EQ(m_editor.RemoveDNSFromFile(), FALSE);
+  EXPECT_FALSE(testsupport::StatOf(m_hostsPath));
+  EXPECT_EQ(m_editor.AddDnsToFile(), TRUE);
+  EXPECT_EQ(Hosts(), BlockListText());
+}
+
+TEST_F(HostsEditor, AFolderIsNoHostsFile) {
+  ASSERT_EQ(mkdir(m_hostsPath.c_str(), 0755), 0);
+  EXPECT_EQ(m_editor.CheckDNSInFile(), FALSE);
+  EXPECT_EQ(m_editor.AddDnsToFile(), FALSE);
+  EXPECT_EQ(m_editor.RemoveDNSFromFile(), FALSE);
+}
+
+TEST_F(HostsEditor, BlockingKeepsOneListAndUnblockingGivesTheOtherLinesBack) {
+  const std::string original =
+      "# Static table lookup for hostnames.\n127.0.0.1\tlocalhost\n::1\tlocalhost ip6-localhost\n\n"
+      "192.168.1.10 nas.lan nas  # backup box\n10.1.1.1 corvane.example.com\n";
+  WriteHosts(original);
+  auto block = [this] {
+    EXPECT_EQ(m_editor.RemoveDNSFromFile(), TRUE);
+    EXPECT_EQ(m_editor.AddDnsToFile(), TRUE);
+  };
+  block();
+  EXPECT_EQ(Hosts(), original + BlockListText());
+  // Each round keeps the empty line that ended the file before the list.
+  block();
+  EXPECT_EQ(Hosts(), original + "\n" + BlockListText());
+  EXPECT_EQ(m_editor.RemoveDNSFromFile(), TRUE);
+  EXPECT_EQ(Hosts(), original + "\n\n");
+  EXPECT_EQ(m_editor.CheckDNSInFile(), FALSE);
+}
+
+TEST_F(HostsEditor, RemovalKeepsTheModeAndALinkedHostsFile) {
+  const std::string real = m_dir / "real-hosts";
+  testsupport::WriteBytes(real, "a\n" + kEntry1 + "\n", 0604);
+  ASSERT_EQ(symlink(real.c_str(), m_hostsPath.c_str()), 0);
+  EXPECT_EQ(m_editor.RemoveDNSFromFile(), TRUE);
+  EXPECT_TRUE(S_ISLNK(testsupport::StatOf(m_hostsPath)->st_mode));
+  EXPECT_EQ(ReadBytes(real), "a\n");
+  EXPECT_EQ(testsupport::ModeOf(real), 0604u);
+}
+
+TEST_F(HostsEditor, APlantedTemporaryNameRedirectsNothing) {
+  const std::string victim = m_dir / "victim";
+  testsupport::WriteBytes(victim, "precious\n");
+  ASSERT_EQ(symlink(victim.c_str(), (m_tempFolder + "/stmp_file_001").c_str()), 0);
+  WriteHosts("a\n" + kEntry1 + "\n");
+  EXPECT_EQ(m_editor.RemoveDNSFromFile(), TRUE);
+  EXPECT_EQ(Hosts(), "a\n");
+  EXPECT_EQ(ReadBytes(victim), "precious\n");
+  EXPECT_EQ(testsupport::NamesIn(m_tempFolder), std::vector<std::string>{"stmp_file_001"});
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+// Removal under injected failures: whatever step fails, the hosts file must stay exactly as it was.
+// This program is linked with --wrap=fgets, so that a read error can be made to happen mid-file.
+#include <errno.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "tests/unit/blocking/hosts_test_support.h"
+
+namespace {
+int g_readsBeforeError = -1;  // -1: reads never fail
+}  // namespace
+
+extern "C" char* __real_fgets(char* s, int size, FILE* stream);
+
+// Fails the chosen read the way the C library reports an I/O error: NULL, errno, and the
+// stream's error indicator, which ferror() reads.
+extern "C" char* __wrap_fgets(char* s, int size, FILE* stream) {
+  if (g_readsBeforeError == 0) {
+    errno = EIO;
+    stream->_flags |= _IO_ERR_SEEN;
+    return nullptr;
+  }
+  if (g_readsBeforeError > 0) --g_readsBeforeError;
+  return __real_fgets(s, size, stream);
+}
+
+namespace {
+
+class HostsFaults;
+
+struct Fault {
+  const char* name;
+  int lines;  // of the hosts file: a few fit the stream's buffer, many force writes along the way
+  // Runs the removal under the fault; no value when this system cannot make the fault happen.
+  std::function<std::optional<BOOL>(HostsFaults&)> removeWithFault;
+  std::function<void(HostsFaults&)> clearFault;
+};
+
+void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
+
+class HostsFaults : public HostsFileTest, public testing::WithParamInterface<Fault> {
+ public:
+  BOOL Remove() { return m_editor.RemoveDNSFromFile(); }
+  const std::string& hostsPath() const { return m_hostsPath; }
+  const std::string& tempFolder() const { return m_tempFolder; }
+  const testsupport::TempDir& dir() const { return m_dir; }
+};
+
+std::string RealisticHosts(int lines) {
+  std::string text = "# hosts\n127.0.0.1\tlocalhost\n::1\tlocalhost ip6-localhost\n";
+  for (int i = 0; i < lines; ++i) {
+    text += "10.0." + std::to_string(i / 250) + "." + std::to_string(i % 250) + " host" + std::to_string(i) +
+            ".lan\n";
+  }
+  return text + BlockListText() + "\n192.168.1.1 router.lan\n";
+}
+
+std::optional<BOOL> TempFolderMissing(HostsFaults& t) {
+  testsupport::ScopedEnv tmpdir("TMPDIR", (t.dir() / "missing").c_str());
+  return t.Remove();
+}
+
+std::optional<BOOL> ReadError(HostsFaults& t) {
+  g_readsBeforeError = 20;
+  const BOOL result = t.Remove();
+  g_readsBeforeError = -1;
+  return result;
+}
+
+// A file-size limit makes the kernel refuse writes past it (EFBIG), a real failed write.
+std::optional<BOOL> WriteError(HostsFaults& t) {
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit limited = old;
+  limited.rlim_cur = 16 * 1024;
+  struct sigaction ignore {
+  }, previous{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &previous);
+  setrlimit(RLIMIT_FSIZE, &limited);
+  const BOOL result = t.Remove();
+  setrlimit(RLIMIT_FSIZE, &old);
+  sigaction(SIGXFSZ, &previous, nullptr);
+  return result;
+}
+
+// A full tmpfs as the temporary folder: the few lines sit in the stream's buffer until the
+// temporary file is closed, and that last flush is what fails (ENOSPC).
+std::optional<BOOL> FullDisk(HostsFaults& t) {
+  const int code = testsupport::RunWithPrivateMounts([&] {
+    CHILD_CHECK(testsupport::MountSmallTmpfs(t.tempFolder(), 64 * 1024));
+    CHILD_CHECK(testsupport::FillUp(t.tempFolder()));
+    const BOOL result = t.Remove();
+    CHILD_CHECK((testsupport::NamesIn(t.tempFolder()) == std::vector<std::string>{"filler"}));
+    return 10 + result;
+  });
+  if (code == testsupport::kNoPrivateMounts) return std::nullopt;
+  EXPECT_TRUE(code == 10 || code == 11) << "child failed: " << code;
+  return code == 10 ? FALSE : TRUE;
+}
+
+// The copy over the hosts file refuses a read-only target.
+std::optional<BOOL> CopyRefused(HostsFaults& t) {
+  chmod(t.hostsPath().c_str(), 0444);
+  return t.Remove();
+}
+
+TEST_P(HostsFaults, RemovalFailsAndLeavesTheHostsFileAsItWas) {
+  const Fault& fault = GetParam();
+  WriteHosts(RealisticHosts(fault.lines));
+  const std::string before = Hosts();
+  const std::optional<BOOL> result = fault.removeWithFault(*this);
+  if (!result) GTEST_SKIP() << "private mount namespaces are not permitted here";
+  EXPECT_EQ(*result, FALSE);
+  EXPECT_EQ(Hosts(), before);
+  EXPECT_EQ(testsupport::ModeOf(m_hostsPath), fault.clearFault ? 0444u : 0644u);
+
+  // Without the fault the same removal goes through, so the fault was what stopped it.
+  if (fault.clearFault) fault.clearFault(*this);
+  EXPECT_EQ(Remove(), TRUE);
+  EXPECT_NE(Hosts(), before);
+  EXPECT_EQ(m_editor.CheckDNSInFile(), FALSE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, HostsFaults,
+                         testing::Values(Fault{"TemporaryFileNotCreatable", 40, TempFolderMissing, nullptr},
+                                         Fault{"ReadError", 40, ReadError, nullptr},
+                                         Fault{"WriteError", 3000, WriteError, nullptr},
+                                         Fault{"FullDisk", 40, FullDisk, nullptr},
+                                         Fault{"CopyRefused", 40, CopyRefused,
+                                               [](HostsFaults& t) { chmod(t.hostsPath().c_str(), 0644); }}),
+                         [](const testing::TestParamInfo<Fault>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace

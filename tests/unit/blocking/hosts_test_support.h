@@ -1,0 +1,44 @@
+// A hosts file of its own and a temporary folder of its own for each test of the hosts operations.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "blocking/HostsFile.h"
+#include "blocking/HostsFileEditor.h"
+#include "tests/unit/kernel/test_support.h"
+
+// The text appending writes: a line feed before each entry, nothing after the last.
+inline std::string BlockListText(int first = 0, int last = BLOCK_LIST_COUNT - 1) {
+  std::string text;
+  for (int i = first; i <= last; ++i) text += std::string("\n") + g_BlockList[i];
+  return text;
+}
+
+class HostsFileTest : public testing::Test {
+ protected:
+  HostsFileTest() {
+    mkdir(m_tempFolder.c_str(), 0700);
+    std::snprintf(m_editor.m_szHostsFile, sizeof m_editor.m_szHostsFile, "%s", m_hostsPath.c_str());
+  }
+
+  // No run may leave a temporary file of its own behind, whatever it returned.
+  void TearDown() override {
+    for (const std::string& name : testsupport::NamesIn(m_tempFolder)) {
+      EXPECT_NE(name.rfind("stmp_file_001.", 0), 0u) << "left behind: " << name;
+    }
+  }
+
+  void WriteHosts(const std::string& text, mode_t mode = 0644) {
+    testsupport::WriteBytes(m_hostsPath, text, mode);
+  }
+  std::string Hosts() const { return testsupport::ReadBytes(m_hostsPath); }
+
+  testsupport::TempDir m_dir;
+  std::string m_hostsPath = m_dir / "hosts";
+  std::string m_tempFolder = m_dir / "tmp";
+  testsupport::ScopedEnv m_tmpdir{"TMPDIR", m_tempFolder.c_str()};
+  CHostsFileEditor m_editor;
+};
