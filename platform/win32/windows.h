@@ -4,3 +4,4 @@
 #include "platform/win32/windef.h"
 #include "platform/win32/kernel/kernel.h"
 #include "platform/win32/shell/shell.h"
+#include "platform/win32/gdi/gdi.h"

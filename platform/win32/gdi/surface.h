@@ -63,4 +63,21 @@ HBITMAP CreateBitmapFromSurface(const Surface& pixels);
 // The surface a DC draws on (null for an invalid handle), for tests and for presenting.
 Surface* SurfaceOfDC(HDC dc);
 
+// Writes a picture as an 8-bit PNG (RGB, or RGBA when `keepAlpha`), for tests and for looking at
+// results; false when the file cannot be written.
+bool WritePng(const Surface& surface, const char* path, bool keepAlpha = false);
+// The same for whatever a DC draws on (its window framebuffer or selected bitmap) and for a bitmap.
+bool WriteDCPng(HDC dc, const char* path);
+bool WriteBitmapPng(HBITMAP bitmap, const char* path);
+
+// The pixels of a bitmap (null for an invalid handle); valid until the bitmap is deleted.
+Surface* SurfaceOfBitmap(HBITMAP bitmap);
+// A copy of an icon's picture (straight alpha), e.g. for a window manager's icon; false for an
+// invalid handle.
+bool GetIconSurface(HICON icon, Surface& out);
+
+// The screen size that GetSystemMetrics(SM_CXSCREEN/SM_CYSCREEN) and GetDeviceCaps(HORZRES/VERTRES)
+// report; the display backend sets it when it knows the screen.
+void SetScreenSize(int width, int height);
+
 }  // namespace platform::gdi
