@@ -5,3 +5,4 @@
 #include "platform/win32/kernel/kernel.h"
 #include "platform/win32/shell/shell.h"
 #include "platform/win32/gdi/gdi.h"
+#include "platform/win32/user/user.h"

@@ -1,0 +1,322 @@
+#include "platform/win32/user/NonClient.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "platform/win32/gdi/gdi.h"
+#include "platform/win32/user/WindowState.h"
+
+namespace platform::user::detail {
+
+namespace {
+
+constexpr int kCaptionButtonWidth = 46;
+constexpr int kSmallIcon = 16;
+constexpr int kIconMargin = 8;
+constexpr int kGlyph = 10;
+constexpr int kResizeCorner = 16;
+
+constexpr COLORREF kCaptionBack = RGB(255, 255, 255);
+constexpr COLORREF kActiveText = RGB(0, 0, 0);
+constexpr COLORREF kInactiveText = RGB(153, 153, 153);
+constexpr COLORREF kActiveBorder = RGB(100, 100, 100);
+constexpr COLORREF kInactiveBorder = RGB(170, 170, 170);
+constexpr COLORREF kDisabledGlyph = RGB(204, 204, 204);
+
+bool isEmptyRect(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+bool contains(const RECT& r, POINT p) {
+  return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+// Where the parts of the frame lie, in window coordinates (0, 0 = the window's top-left).
+struct FrameLayout {
+  RECT insets{};
+  bool caption = false;
+  RECT captionRect{};
+  RECT iconRect{};
+  RECT closeRect{};
+  RECT maxRect{};
+  RECT minRect{};
+  bool maxEnabled = false;
+  bool minEnabled = false;
+};
+
+HICON windowIcon(const Window& w) {
+  if (w.iconSmall) return w.iconSmall;
+  if (w.iconBig) return w.iconBig;
+  if (w.cls->iconSmall) return w.cls->iconSmall;
+  return w.cls->icon;
+}
+
+FrameLayout layoutFrame(const Window& w) {
+  FrameLayout f;
+  f.insets = frameInsets(w.style, w.exStyle);
+  f.caption = (w.style & WS_CAPTION) == WS_CAPTION;
+  if (!f.caption) return f;
+  const int border = f.insets.left;
+  const int height = GetSystemMetrics(SM_CYCAPTION);
+  f.captionRect = {border, f.insets.top - height, w.width() - f.insets.right, f.insets.top};
+  int right = f.captionRect.right;
+  if (w.style & WS_SYSMENU) {
+    f.closeRect = {right - kCaptionButtonWidth, f.captionRect.top, right, f.captionRect.bottom};
+    right -= kCaptionButtonWidth;
+    if ((w.style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) && !(w.exStyle & WS_EX_TOOLWINDOW)) {
+      // Windows shows both boxes when either is asked for, the other one disabled.
+      f.maxRect = {right - kCaptionButtonWidth, f.captionRect.top, right, f.captionRect.bottom};
+      right -= kCaptionButtonWidth;
+      f.minRect = {right - kCaptionButtonWidth, f.captionRect.top, right, f.captionRect.bottom};
+      f.maxEnabled = (w.style & WS_MAXIMIZEBOX) != 0;
+      f.minEnabled = (w.style & WS_MINIMIZEBOX) != 0;
+    }
+    if (windowIcon(w) && !(w.exStyle & WS_EX_TOOLWINDOW)) {
+      const int top = f.captionRect.top + (height - kSmallIcon) / 2;
+      f.iconRect = {f.captionRect.left + kIconMargin, top, f.captionRect.left + kIconMargin + kSmallIcon,
+                    top + kSmallIcon};
+    }
+  }
+  return f;
+}
+
+HFONT captionFont() {
+  static std::once_flag once;
+  static HFONT font = nullptr;
+  std::call_once(once, [] {
+    font = CreateFontA(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, 0, "Tahoma");
+  });
+  return font;
+}
+
+void fill(HDC dc, const RECT& r, COLORREF color) {
+  if (isEmptyRect(r)) return;
+  HBRUSH brush = CreateSolidBrush(color);
+  FillRect(dc, &r, brush);
+  DeleteObject(brush);
+}
+
+void frame(HDC dc, const RECT& r, COLORREF color) {
+  HBRUSH brush = CreateSolidBrush(color);
+  FrameRect(dc, &r, brush);
+  DeleteObject(brush);
+}
+
+POINT glyphOrigin(const RECT& box) {
+  return {box.left + (box.right - box.left - kGlyph) / 2, box.top + (box.bottom - box.top - kGlyph) / 2};
+}
+
+void drawMinimizeGlyph(HDC dc, const RECT& box, COLORREF color) {
+  const POINT o = glyphOrigin(box);
+  fill(dc, RECT{o.x, o.y + kGlyph / 2, o.x + kGlyph, o.y + kGlyph / 2 + 1}, color);
+}
+
+void drawMaximizeGlyph(HDC dc, const RECT& box, COLORREF color) {
+  const POINT o = glyphOrigin(box);
+  frame(dc, RECT{o.x, o.y, o.x + kGlyph, o.y + kGlyph}, color);
+}
+
+void drawCloseGlyph(HDC dc, const RECT& box, COLORREF color) {
+  const POINT o = glyphOrigin(box);
+  for (int i = 0; i < kGlyph; ++i) {
+    fill(dc, RECT{o.x + i, o.y + i, o.x + i + 1, o.y + i + 1}, color);
+    fill(dc, RECT{o.x + kGlyph - 1 - i, o.y + i, o.x + kGlyph - i, o.y + i + 1}, color);
+  }
+}
+
+void paintCaptionFrame(HDC dc, const FrameLayout& f, SIZE size, bool active, const std::string& title,
+                       HICON icon) {
+  // The frame bands around the client area, then the 1-pixel border over them.
+  fill(dc, RECT{0, 0, size.cx, f.insets.top}, kCaptionBack);
+  fill(dc, RECT{0, f.insets.top, f.insets.left, size.cy}, kCaptionBack);
+  fill(dc, RECT{size.cx - f.insets.right, f.insets.top, size.cx, size.cy}, kCaptionBack);
+  fill(dc, RECT{f.insets.left, size.cy - f.insets.bottom, size.cx - f.insets.right, size.cy}, kCaptionBack);
+  frame(dc, RECT{0, 0, size.cx, size.cy}, active ? kActiveBorder : kInactiveBorder);
+
+  if (icon && !isEmptyRect(f.iconRect)) {
+    DrawIconEx(dc, f.iconRect.left, f.iconRect.top, icon, kSmallIcon, kSmallIcon, 0, nullptr, DI_NORMAL);
+  }
+  const COLORREF text = active ? kActiveText : kInactiveText;
+  RECT titleRect = f.captionRect;
+  titleRect.left = isEmptyRect(f.iconRect) ? f.captionRect.left + kIconMargin : f.iconRect.right + 6;
+  const RECT& firstBox = !isEmptyRect(f.minRect) ? f.minRect : f.closeRect;
+  if (!isEmptyRect(firstBox)) titleRect.right = firstBox.left - 4;
+  HGDIOBJ oldFont = SelectObject(dc, captionFont());
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, text);
+  DrawTextA(dc, title.c_str(), static_cast<int>(title.size()), &titleRect,
+            DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  SelectObject(dc, oldFont);
+
+  if (!isEmptyRect(f.minRect)) drawMinimizeGlyph(dc, f.minRect, f.minEnabled ? text : kDisabledGlyph);
+  if (!isEmptyRect(f.maxRect)) drawMaximizeGlyph(dc, f.maxRect, f.maxEnabled ? text : kDisabledGlyph);
+  if (!isEmptyRect(f.closeRect)) drawCloseGlyph(dc, f.closeRect, text);
+}
+
+void paintPlainFrame(HDC dc, const Window& w, const FrameLayout& f, SIZE size) {
+  RECT r{0, 0, size.cx, size.cy};
+  const bool dialogFrame = (w.style & WS_DLGFRAME) || (w.exStyle & WS_EX_DLGMODALFRAME);
+  if (w.style & WS_THICKFRAME || dialogFrame) {
+    fill(dc, RECT{0, 0, size.cx, f.insets.top}, GetSysColor(COLOR_3DFACE));
+    fill(dc, RECT{0, f.insets.top, f.insets.left, size.cy}, GetSysColor(COLOR_3DFACE));
+    fill(dc, RECT{size.cx - f.insets.right, f.insets.top, size.cx, size.cy}, GetSysColor(COLOR_3DFACE));
+    fill(dc, RECT{0, size.cy - f.insets.bottom, size.cx, size.cy}, GetSysColor(COLOR_3DFACE));
+    frame(dc, r, kActiveBorder);
+    return;
+  }
+  if (w.style & WS_BORDER) {
+    frame(dc, r, GetSysColor(COLOR_WINDOWFRAME));
+    r = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+  }
+  if (w.exStyle & WS_EX_CLIENTEDGE) {
+    DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+  } else if (w.exStyle & WS_EX_STATICEDGE) {
+    DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+  }
+}
+
+LRESULT edgeHit(POINT p, SIZE size, const RECT& insets) {
+  const bool left = p.x < insets.left;
+  const bool right = p.x >= size.cx - insets.right;
+  const bool top = p.y < insets.left;  // the top edge is as thick as the sides
+  const bool bottom = p.y >= size.cy - insets.bottom;
+  const bool nearLeft = p.x < kResizeCorner;
+  const bool nearRight = p.x >= size.cx - kResizeCorner;
+  if (top) return nearLeft ? HTTOPLEFT : nearRight ? HTTOPRIGHT : HTTOP;
+  if (bottom) return nearLeft ? HTBOTTOMLEFT : nearRight ? HTBOTTOMRIGHT : HTBOTTOM;
+  if (left) return HTLEFT;
+  if (right) return HTRIGHT;
+  return HTBORDER;
+}
+
+}  // namespace
+
+RECT frameInsets(DWORD style, DWORD exStyle) {
+  int border = 0;
+  if (style & WS_THICKFRAME) {
+    border = GetSystemMetrics(SM_CXSIZEFRAME) + GetSystemMetrics(SM_CXPADDEDBORDER);
+  } else if ((style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME)) {
+    border = GetSystemMetrics(SM_CXFIXEDFRAME);
+  } else if (style & WS_BORDER) {
+    border = GetSystemMetrics(SM_CXBORDER);
+  }
+  if (exStyle & WS_EX_CLIENTEDGE) border += GetSystemMetrics(SM_CXEDGE);
+  if (exStyle & WS_EX_STATICEDGE) border += GetSystemMetrics(SM_CXBORDER);
+  const int caption = (style & WS_CAPTION) == WS_CAPTION ? GetSystemMetrics(SM_CYCAPTION) : 0;
+  return {border, border + caption, border, border};
+}
+
+LRESULT nonClientHitTest(HWND hwnd, POINT screen) {
+  RECT windowRect{};
+  RECT clientRect{};
+  FrameLayout f;
+  DWORD style = 0;
+  {
+    State& s = state();
+    Lock lock(s.mutex);
+    WindowPtr w = s.lookup(hwnd);
+    if (!w) return HTNOWHERE;
+    windowRect = windowRectOnScreen(s, *w);
+    clientRect = clientRectOnScreen(s, *w);
+    f = layoutFrame(*w);
+    style = w->style;
+  }
+  if (!contains(windowRect, screen)) return HTNOWHERE;
+  if (contains(clientRect, screen)) return HTCLIENT;
+  const POINT p{screen.x - windowRect.left, screen.y - windowRect.top};
+  if (f.caption) {
+    if (contains(f.closeRect, p)) return HTCLOSE;
+    if (contains(f.maxRect, p)) return HTMAXBUTTON;
+    if (contains(f.minRect, p)) return HTMINBUTTON;
+    if (contains(f.iconRect, p)) return HTSYSMENU;
+    if (contains(f.captionRect, p)) return HTCAPTION;
+  }
+  if (style & WS_THICKFRAME) {
+    return edgeHit(p, SIZE{windowRect.right - windowRect.left, windowRect.bottom - windowRect.top}, f.insets);
+  }
+  return HTBORDER;
+}
+
+void paintFrame(HWND hwnd) {
+  FrameLayout f;
+  SIZE size{};
+  bool active = false;
+  std::string title;
+  HICON icon = nullptr;
+  Window copy;
+  {
+    State& s = state();
+    Lock lock(s.mutex);
+    WindowPtr w = s.lookup(hwnd);
+    if (!w) return;
+    f = layoutFrame(*w);
+    size = {w->width(), w->height()};
+    active = w->parent ? true : w->queue->active == hwnd;
+    title = w->text;
+    icon = windowIcon(*w);
+    copy.style = w->style;
+    copy.exStyle = w->exStyle;
+  }
+  if (!f.insets.left && !f.insets.top && !f.insets.right && !f.insets.bottom) return;
+  HDC dc = GetWindowDC(hwnd);
+  if (!dc) return;
+  if (f.caption) {
+    paintCaptionFrame(dc, f, size, active, title, icon);
+  } else {
+    paintPlainFrame(dc, copy, f, size);
+  }
+  ReleaseDC(hwnd, dc);
+}
+
+bool trackCaptionButton(HWND hwnd, LRESULT hit) {
+  SetCapture(hwnd);
+  bool released = false;
+  bool over = true;
+  ModalLoopHooks hooks;
+  hooks.preTranslate = [&](MSG& m) {
+    if (m.hwnd != hwnd) return false;
+    if (m.message == WM_MOUSEMOVE || m.message == WM_LBUTTONUP) {
+      over = nonClientHitTest(hwnd, m.pt) == hit;
+      released = m.message == WM_LBUTTONUP;
+      return true;
+    }
+    return false;
+  };
+  RunModalLoop([&] { return released || GetCapture() != hwnd; }, hooks);
+  if (GetCapture() == hwnd) ReleaseCapture();
+  return released && over;
+}
+
+void moveLoop(HWND hwnd) {
+  POINT start{};
+  GetCursorPos(&start);
+  RECT origin{};
+  GetWindowRect(hwnd, &origin);
+  SetCapture(hwnd);
+  SendMessageA(hwnd, WM_ENTERSIZEMOVE, 0, 0);
+  bool done = false;
+  ModalLoopHooks hooks;
+  hooks.preTranslate = [&](MSG& m) {
+    if (m.hwnd != hwnd) return false;
+    switch (m.message) {
+      case WM_MOUSEMOVE:
+        SetWindowPos(hwnd, nullptr, origin.left + m.pt.x - start.x, origin.top + m.pt.y - start.y, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return true;
+      case WM_LBUTTONUP:
+        done = true;
+        return true;
+      case WM_KEYDOWN:
+        if (m.wParam == VK_ESCAPE) {
+          SetWindowPos(hwnd, nullptr, origin.left, origin.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        done = m.wParam == VK_ESCAPE || m.wParam == VK_RETURN;
+        return true;
+      default: return false;
+    }
+  };
+  RunModalLoop([&] { return done || GetCapture() != hwnd; }, hooks);
+  if (GetCapture() == hwnd) ReleaseCapture();
+  SendMessageA(hwnd, WM_EXITSIZEMOVE, 0, 0);
+}
+
+}  // namespace platform::user::detail
