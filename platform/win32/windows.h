@@ -6,3 +6,4 @@
 #include "platform/win32/shell/shell.h"
 #include "platform/win32/gdi/gdi.h"
 #include "platform/win32/user/user.h"
+#include "platform/rc/resources.h"

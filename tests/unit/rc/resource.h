@@ -1,0 +1,19 @@
+// Identifiers of the test resource script.
+#define IDD_TEST        102
+#define IDD_PLAIN       103
+#define IDS_MENU_ENTRY  101
+#define IDS_FIRST       16
+#define IDS_LAST_OF_0   15
+#define IDS_ANSI        17
+#define IDS_LONG        40
+#define IDR_APP         128
+#define IDI_MASKED      147
+#define IDB_BANNER      141
+#define IDB_LOGO        142
+#define IDC_HIDDEN      1024
+#define IDC_FLAT        1002
+#define IDC_LABEL       1018
+#define IDC_CENTERED    1019
+#define IDC_RIGHT       1020
+#define IDC_BANNER      1009
+#define IDC_CUSTOM      1030
