@@ -3,3 +3,4 @@
 #pragma once
 
 #include "platform/win32/windows.h"
+#include "platform/mfc/afxwin.h"

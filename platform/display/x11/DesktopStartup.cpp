@@ -1,0 +1,62 @@
+#include "platform/display/x11/DesktopStartup.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/display/x11/Elevation.h"
+#include "platform/display/x11/X11Backend.h"
+
+namespace platform::display::x11 {
+
+namespace {
+
+std::string programName(int argc, char** argv) {
+  if (argc < 1 || !argv[0]) return "program";
+  const std::string path = argv[0];
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void reportNoDisplay(const std::string& program, const std::string& reason) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) {
+    std::fprintf(stderr,
+                 "%s: cannot open a window: the DISPLAY environment variable is not set. "
+                 "Run it on an X desktop, or set DISPLAY to a running X server.\n",
+                 program.c_str());
+  } else {
+    std::fprintf(stderr,
+                 "%s: cannot open a window: the X display DISPLAY=\"%s\" cannot be reached (%s). "
+                 "Check that the X server runs and that DISPLAY names it.\n",
+                 program.c_str(), display, reason.c_str());
+  }
+}
+
+}  // namespace
+
+std::optional<int> StartOnDesktop(int argc, char** argv, bool requiresAdministrator) {
+  const std::string program = programName(argc, argv);
+  // The display first: without one there is nothing to ask for rights with, nor to show.
+  std::string error;
+  auto backend = X11Backend::open(Options{}, &error);
+  if (!backend) {
+    reportNoDisplay(program, error);
+    return 1;
+  }
+  if (requiresAdministrator && ::geteuid() != 0) {
+    // The elevated copy opens its own connection; this one must not linger while it runs.
+    backend.reset();
+    const ElevationOutcome outcome = EnsureAdministrator(argc, argv);
+    if (outcome.kind == ElevationOutcome::Kind::Refused) {
+      std::fprintf(stderr, "%s\n", outcome.message.c_str());
+    }
+    return outcome.exitStatus;
+  }
+  SetBackend(std::move(backend));
+  return std::nullopt;
+}
+
+}  // namespace platform::display::x11

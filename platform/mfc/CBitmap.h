@@ -1,0 +1,20 @@
+// CBitmap: a bitmap object (HBITMAP), deleted with the CBitmap.
+#pragma once
+
+#include "platform/mfc/CGdiObject.h"
+
+class CDC;
+
+class CBitmap : public CGdiObject {
+ public:
+  static CBitmap* FromHandle(HBITMAP hBitmap);
+  operator HBITMAP() const { return reinterpret_cast<HBITMAP>(m_hObject); }
+
+  // A bitmap in the format of pDC's device; give it a window or screen DC, not a memory DC.
+  BOOL CreateCompatibleBitmap(CDC* pDC, int nWidth, int nHeight);
+  BOOL CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitcount, const void* lpBits);
+  // A bitmap of the program's resources (AfxGetResourceHandle).
+  BOOL LoadBitmap(UINT nIDResource);
+  BOOL LoadBitmap(LPCTSTR lpszResourceName);
+  int GetBitmap(BITMAP* pBitMap) const;
+};
