@@ -6,4 +6,6 @@
 #include "platform/win32/shell/shell.h"
 #include "platform/win32/gdi/gdi.h"
 #include "platform/win32/user/user.h"
+#include "platform/win32/controls/controls.h"
+#include "platform/win32/dialogs/dialogs.h"
 #include "platform/rc/resources.h"

@@ -1,0 +1,317 @@
+// The dialog manager on the test dialog of dialogs_test.rc: geometry from dialog units, the modal
+// run, the keyboard interface, clicks and owner-draw through the dialog, the window menu.
+#include <algorithm>
+#include <span>
+#include <string>
+
+#include "DialogScript.h"
+#include "platform/rc/resources.h"
+#include "resource.h"
+
+namespace {
+
+using dlgtest::DialogScript;
+
+std::span<const std::uint8_t> templateOf(int id) {
+  HRSRC res = FindResourceA(nullptr, MAKEINTRESOURCEA(id), RT_DIALOG);
+  if (!res) return {};
+  return {static_cast<const std::uint8_t*>(LockResource(LoadResource(nullptr, res))), SizeofResource(nullptr, res)};
+}
+
+LPCDLGTEMPLATEA dialogTemplate(int id) { return reinterpret_cast<LPCDLGTEMPLATEA>(templateOf(id).data()); }
+
+struct Seen {
+  std::vector<std::pair<int, int>> commands;  // id, code
+  std::vector<WPARAM> sysCommands;
+  std::vector<DRAWITEMSTRUCT> draws;
+  HWND initFocus = nullptr;
+  HBRUSH dialogBrush = nullptr;
+  DialogScript* script = nullptr;
+};
+Seen* g_seen = nullptr;
+
+INT_PTR CALLBACK testDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_INITDIALOG: g_seen->initFocus = reinterpret_cast<HWND>(wParam); return TRUE;
+    case WM_COMMAND:
+      g_seen->commands.emplace_back(LOWORD(wParam), HIWORD(wParam));
+      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) EndDialog(dialog, LOWORD(wParam));
+      return TRUE;
+    case WM_SYSCOMMAND:
+      g_seen->sysCommands.push_back(wParam);
+      return (wParam & 0xFFF0) == 0x10;  // the appended entry is ours; the rest is the system's
+    case WM_DRAWITEM: g_seen->draws.push_back(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam)); return TRUE;
+    case WM_CTLCOLORDLG: return reinterpret_cast<INT_PTR>(g_seen->dialogBrush);
+    case WM_ENTERIDLE:
+      if (g_seen->script) g_seen->script->onIdle(wParam, reinterpret_cast<HWND>(lParam));
+      return TRUE;
+    default: return FALSE;
+  }
+}
+
+class DialogsTest : public uitest::HeadlessFixture {
+ protected:
+  void SetUp() override {
+    HeadlessFixture::SetUp();
+    g_seen = &m_seen;
+    m_seen.script = &m_script;
+    m_owner = createWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {50, 50, 450, 350});
+    handle(m_owner, WM_ENTERIDLE, [this](HWND, UINT, WPARAM wParam, LPARAM lParam) -> LRESULT {
+      m_ownerWasEnabledWhileIdle = m_ownerWasEnabledWhileIdle || IsWindowEnabled(m_owner);
+      m_script.onIdle(wParam, reinterpret_cast<HWND>(lParam));
+      return 0;
+    });
+    pumpUntilIdle();
+  }
+  void TearDown() override {
+    g_seen = nullptr;
+    HeadlessFixture::TearDown();
+  }
+
+  INT_PTR runModal() {
+    return DialogBoxIndirectParamA(nullptr, dialogTemplate(IDD_TEST), m_owner, testDialogProc, 0);
+  }
+
+  void key(int vk, char ch = 0) { screen().pressKey(static_cast<platform::display::KeyCode>(vk), static_cast<unsigned char>(ch)); }
+
+  bool commanded(int id, int code = BN_CLICKED) const {
+    return std::count(m_seen.commands.begin(), m_seen.commands.end(), std::make_pair(id, code)) > 0;
+  }
+
+  Seen m_seen;
+  DialogScript m_script;
+  HWND m_owner = nullptr;
+  bool m_ownerWasEnabledWhileIdle = false;
+};
+
+TEST_F(DialogsTest, TemplateMapsToPixelsWithTheDialogFontsBaseUnits) {
+  HWND dialog = CreateDialogIndirectParamA(nullptr, dialogTemplate(IDD_TEST), m_owner, testDialogProc, 0);
+  ASSERT_NE(dialog, nullptr);
+  auto font = reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0));
+  ASSERT_NE(font, nullptr);
+  LOGFONTA lf{};
+  GetObjectA(font, sizeof lf, &lf);
+  EXPECT_EQ(lf.lfHeight, -11);  // 8 pt at 96 DPI
+  // Base units as Windows computes them: the 52 letters' average width, rounded, and tmHeight.
+  HDC dc = GetDC(nullptr);
+  SelectObject(dc, font);
+  SIZE letters{};
+  GetTextExtentPoint32A(dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &letters);
+  TEXTMETRICA tm{};
+  GetTextMetricsA(dc, &tm);
+  ReleaseDC(nullptr, dc);
+  const int bx = (letters.cx / 26 + 1) / 2, by = tm.tmHeight;
+  auto px = [](int dlu, int base, int div) { return (dlu * base + div / 2) / div; };
+
+  RECT client;
+  GetClientRect(dialog, &client);
+  EXPECT_EQ(client.right, px(200, bx, 4));
+  EXPECT_EQ(client.bottom, px(122, by, 8));
+  RECT apply;
+  GetWindowRect(GetDlgItem(dialog, IDC_APPLY), &apply);
+  POINT topLeft{apply.left, apply.top};
+  ScreenToClient(dialog, &topLeft);
+  EXPECT_EQ(topLeft.x, px(7, bx, 4));
+  EXPECT_EQ(topLeft.y, px(101, by, 8));
+  EXPECT_EQ(apply.right - apply.left, px(57, bx, 4) - px(7, bx, 4));
+  RECT mapped{7, 101, 57, 115};
+  ASSERT_TRUE(MapDialogRect(dialog, &mapped));
+  EXPECT_EQ(mapped.left, topLeft.x);
+  EXPECT_EQ(mapped.bottom - mapped.top, apply.bottom - apply.top);
+  // DS_CENTER centres the frame on the screen; SS_BITMAP took the bitmap's 24 x 16.
+  RECT frame;
+  GetWindowRect(dialog, &frame);
+  EXPECT_LE(std::abs((frame.left + frame.right) / 2 - 640), 1);
+  EXPECT_LE(std::abs((frame.top + frame.bottom) / 2 - 512), 1);
+  RECT picture;
+  GetClientRect(GetDlgItem(dialog, IDC_PICTURE), &picture);
+  EXPECT_EQ(picture.right, 24);
+  EXPECT_EQ(picture.bottom, 16);
+  EXPECT_EQ(SendMessageA(GetDlgItem(dialog, IDC_APPLY), WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(font));
+  // Modeless without WS_VISIBLE: created hidden; the first tab stop was offered to WM_INITDIALOG.
+  EXPECT_FALSE(IsWindowVisible(dialog));
+  EXPECT_EQ(GetDlgCtrlID(m_seen.initFocus), IDC_RADIO1) << std::hex << GetWindowLongA(m_seen.initFocus, GWL_STYLE);
+  DestroyWindow(dialog);
+}
+
+TEST_F(DialogsTest, EnterRunsTheDefaultButtonAndTheOwnerIsDisabledMeanwhile) {
+  HWND seenDialog = nullptr;
+  m_script.add([&](HWND dialog) {
+    seenDialog = dialog;
+    EXPECT_TRUE(IsWindowVisible(dialog));
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDC_RADIO1));
+    EXPECT_EQ(SendMessageA(dialog, DM_GETDEFID, 0, 0), MAKELONG(IDOK, DC_HASDEFID));
+    key(VK_RETURN, '\r');
+  });
+  EXPECT_EQ(runModal(), IDOK);
+  EXPECT_FALSE(m_ownerWasEnabledWhileIdle);
+  EXPECT_TRUE(IsWindowEnabled(m_owner));
+  EXPECT_FALSE(IsWindow(seenDialog));
+  EXPECT_TRUE(commanded(IDOK));
+}
+
+TEST_F(DialogsTest, EscapeRunsCancel) {
+  m_script.add([&](HWND) { key(VK_ESCAPE, 0x1B); });
+  EXPECT_EQ(runModal(), IDCANCEL);
+  EXPECT_TRUE(commanded(IDCANCEL));
+}
+
+TEST_F(DialogsTest, TabOrderFollowsTheTemplateAndArrowsMoveInTheGroup) {
+  std::vector<int> order;
+  auto record = [&](HWND dialog) { order.push_back(GetDlgCtrlID(GetFocus())); (void)dialog; };
+  for (int i = 0; i < 5; ++i) {
+    m_script.add([&](HWND) { key(VK_TAB, '\t'); });
+    m_script.add(record);
+  }
+  m_script.add([&](HWND) {
+    screen().keyDown(VK_SHIFT);
+    key(VK_TAB, '\t');
+    screen().keyUp(VK_SHIFT);
+  });
+  m_script.add(record);
+  m_script.add([&](HWND) { key(VK_TAB, '\t'); });  // back to the first radio button
+  m_script.add([&](HWND) { key(VK_DOWN); });
+  m_script.add([&](HWND dialog) {
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDC_RADIO2));
+    EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_RADIO2), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_RADIO1), BST_CHECKED);  // the dialog code does not uncheck
+    EXPECT_EQ(GetNextDlgGroupItem(dialog, GetDlgItem(dialog, IDC_RADIO2), FALSE), GetDlgItem(dialog, IDC_RADIO1));
+    EXPECT_EQ(GetNextDlgGroupItem(dialog, GetDlgItem(dialog, IDC_RADIO1), TRUE), GetDlgItem(dialog, IDC_RADIO2));
+    key(VK_ESCAPE, 0x1B);
+  });
+  EXPECT_EQ(runModal(), IDCANCEL);
+  EXPECT_EQ(order, (std::vector<int>{IDC_APPLY, IDC_OWNER, IDOK, IDCANCEL, IDC_RADIO1, IDCANCEL}));
+  EXPECT_TRUE(m_script.finished());
+}
+
+TEST_F(DialogsTest, ClicksReachTheDialogAndOwnerDrawShowsFocusAndDefault) {
+  m_script.add([&](HWND dialog) {
+    HWND apply = GetDlgItem(dialog, IDC_APPLY);
+    screen().click(toScreen(apply, {5, 5}));
+  });
+  m_script.add([&](HWND dialog) {
+    HWND apply = GetDlgItem(dialog, IDC_APPLY);
+    screen().pressButton(toScreen(apply, {5, 5}));
+    screen().releaseButton(toScreen(apply, {-20, 5}));
+  });
+  m_script.add([&](HWND dialog) { screen().click(toScreen(GetDlgItem(dialog, IDC_LINK), {3, 3})); });
+  m_script.add([&](HWND) {
+    m_seen.draws.clear();
+    key(VK_TAB, '\t');  // from Apply to the owner-drawn button
+  });
+  m_script.add([&](HWND dialog) {
+    ASSERT_FALSE(m_seen.draws.empty());
+    const UINT state = m_seen.draws.back().itemState;
+    EXPECT_TRUE(state & ODS_FOCUS);
+    EXPECT_TRUE(state & ODS_DEFAULT);
+    // While the owner-drawn push button has the focus, OK does not look like the default.
+    EXPECT_EQ(GetWindowLongA(GetDlgItem(dialog, IDOK), GWL_STYLE) & BS_TYPEMASK, static_cast<LONG>(BS_PUSHBUTTON));
+    key(VK_RETURN, '\r');
+  });
+  m_script.add([&](HWND) { key(VK_ESCAPE, 0x1B); });
+  EXPECT_EQ(runModal(), IDCANCEL);
+  EXPECT_EQ(std::count(m_seen.commands.begin(), m_seen.commands.end(), std::make_pair(IDC_APPLY, 0)), 1);
+  EXPECT_TRUE(commanded(IDC_LINK, STN_CLICKED));
+  EXPECT_TRUE(commanded(IDC_OWNER));  // Enter went to the focused push button
+  EXPECT_FALSE(commanded(IDOK));
+}
+
+TEST_F(DialogsTest, DialogBrushFromCtlColorDlgPaintsTheBackground) {
+  m_seen.dialogBrush = CreateSolidBrush(RGB(200, 10, 10));
+  COLORREF corner = 0;
+  m_script.add([&](HWND dialog) {
+    const platform::gdi::Surface pixels = shown(dialog);
+    RECT frame;
+    GetWindowRect(dialog, &frame);
+    POINT origin{0, 0};
+    ClientToScreen(dialog, &origin);
+    const std::uint32_t p = pixels.at(origin.x - frame.left + 150, origin.y - frame.top + 2);
+    corner = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    key(VK_ESCAPE, 0x1B);
+  });
+  runModal();
+  EXPECT_EQ(corner, RGB(200, 10, 10));
+  DeleteObject(m_seen.dialogBrush);
+}
+
+TEST_F(DialogsTest, SystemMenuWithAppendedEntryDeliversItsCommand) {
+  HMENU captured = nullptr;
+  m_script.add([&](HWND dialog) {
+    HMENU menu = GetSystemMenu(dialog, FALSE);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(GetSystemMenu(dialog, FALSE), menu);
+    // A dialog with a minimize box: Restore, Move, Size, Minimize, Maximize, separator, Close.
+    EXPECT_EQ(GetMenuItemCount(menu), 7);
+    char about[64];
+    ASSERT_GT(LoadStringA(nullptr, IDS_ABOUT, about, sizeof about), 0);
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(menu, MF_STRING, 0x10, about);
+    captured = menu;
+    // Alt+Space opens the window menu from the keyboard.
+    screen().keyDown(VK_MENU);
+    key(VK_SPACE, ' ');
+    screen().keyUp(VK_MENU);
+  });
+  m_script.add([&](HWND popup) {
+    EXPECT_NE(GetWindowLongA(popup, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    EXPECT_NE(GetMenuState(captured, SC_RESTORE, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    EXPECT_EQ(GetMenuState(captured, SC_MINIMIZE, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    EXPECT_NE(GetMenuState(captured, SC_SIZE, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    EXPECT_TRUE(writePng(popup, "system_menu.png"));
+    key(VK_UP);  // wraps from the first enabled entry to the last: the appended one
+  });
+  m_script.add([&](HWND) { key(VK_RETURN, '\r'); });
+  m_script.add([&](HWND dialog) {
+    EXPECT_EQ(std::count(m_seen.sysCommands.begin(), m_seen.sysCommands.end(), WPARAM{0x10}), 1);
+    // Now Close from the menu, with the mouse: it becomes IDCANCEL.
+    PostMessageA(dialog, WM_SYSCOMMAND, SC_MOUSEMENU, MAKELPARAM(700, 300));
+  });
+  m_script.add([&](HWND popup) {
+    RECT r;
+    GetClientRect(popup, &r);
+    screen().click(toScreen(popup, {40, r.bottom - 22 - 9 - 22 - 3 + 10}));
+  });
+  EXPECT_EQ(runModal(), IDCANCEL);
+  EXPECT_TRUE(std::count(m_seen.sysCommands.begin(), m_seen.sysCommands.end(), SC_CLOSE) == 1);
+  EXPECT_TRUE(m_script.finished());
+}
+
+TEST_F(DialogsTest, WritesAPictureOfTheTestDialog) {
+  m_script.add([&](HWND dialog) {
+    CheckDlgButton(dialog, IDC_RADIO1, BST_CHECKED);
+    EXPECT_TRUE(writePng(dialog, "test_dialog.png"));
+    const platform::gdi::Surface pixels = shown(dialog);
+    POINT origin{0, 0};
+    ClientToScreen(dialog, &origin);
+    RECT frame;
+    GetWindowRect(dialog, &frame);
+    // The dialog face is COLOR_3DFACE.
+    EXPECT_EQ(pixels.at(origin.x - frame.left + 2, origin.y - frame.top + 2), uitest::Pixel(RGB(0xF0, 0xF0, 0xF0)));
+    key(VK_ESCAPE, 0x1B);
+  });
+  runModal();
+}
+
+TEST_F(DialogsTest, EndDialogDuringInitAndBadTemplates) {
+  INT_PTR (*endAtInit)(HWND, UINT, WPARAM, LPARAM) = [](HWND dialog, UINT msg, WPARAM, LPARAM) -> INT_PTR {
+    if (msg == WM_INITDIALOG) EndDialog(dialog, 42);
+    return FALSE;
+  };
+  EXPECT_EQ(DialogBoxIndirectParamA(nullptr, dialogTemplate(IDD_TEST), m_owner, endAtInit, 0), 42);
+  EXPECT_TRUE(IsWindowEnabled(m_owner));
+  // A control of an unknown class makes the dialog fail.
+  EXPECT_EQ(DialogBoxIndirectParamA(nullptr, dialogTemplate(IDD_BROKEN), m_owner, testDialogProc, 0), -1);
+  EXPECT_TRUE(IsWindowEnabled(m_owner));
+
+  std::span<const std::uint8_t> good = templateOf(IDD_TEST);
+  ASSERT_FALSE(good.empty());
+  EXPECT_TRUE(platform::dialogs::IsValidDialogTemplate(good));
+  EXPECT_FALSE(platform::dialogs::IsValidDialogTemplate(good.first(good.size() - 6)));  // truncated
+  EXPECT_FALSE(platform::dialogs::IsValidDialogTemplate(good.first(10)));
+  std::vector<std::uint8_t> oversized(good.begin(), good.end());
+  oversized[16] = 0xFF;  // cDlgItems
+  oversized[17] = 0x7F;
+  EXPECT_FALSE(platform::dialogs::IsValidDialogTemplate(oversized));
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+// BUTTON and STATIC on a plain parent window: clicks, capture, state messages, the space key,
+// owner-draw state bits, SS_NOTIFY and the pictures of SS_BITMAP.
+#include <algorithm>
+
+#include "HeadlessFixture.h"
+#include "platform/win32/controls/controls.h"
+
+namespace {
+
+class ControlsTest : public uitest::HeadlessFixture {
+ protected:
+  void SetUp() override {
+    HeadlessFixture::SetUp();
+    platform::controls::EnsureControlClasses();
+    m_parent = createWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {100, 100, 500, 400});
+    pumpUntilIdle();
+  }
+
+  HWND control(LPCSTR cls, DWORD style, RECT r, int id, const char* text = "Button") {
+    HWND hwnd = CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left,
+                                r.bottom - r.top, m_parent, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
+                                nullptr, nullptr);
+    pumpUntilIdle();
+    return hwnd;
+  }
+
+  // The WM_COMMAND notifications the parent received with `code` from control `id`.
+  int notifications(int id, WORD code) const {
+    int n = 0;
+    for (const auto& m : log()) {
+      if (m.hwnd == m_parent && m.message == WM_COMMAND && LOWORD(m.wParam) == id && HIWORD(m.wParam) == code) ++n;
+    }
+    return n;
+  }
+
+  HWND m_parent = nullptr;
+};
+
+TEST_F(ControlsTest, ClickGivesOneClickedAndReleaseOutsideGivesNone) {
+  HWND button = control(WC_BUTTON, BS_PUSHBUTTON, {10, 10, 110, 40}, 100);
+  click(button, {20, 10});
+  EXPECT_EQ(notifications(100, BN_CLICKED), 1);
+  EXPECT_EQ(GetFocus(), button);
+  EXPECT_EQ(GetCapture(), nullptr);
+
+  // Pressed, dragged out (no longer pushed), released outside: no click.
+  screen().pressButton(toScreen(button, {20, 10}));
+  pumpUntilIdle();
+  EXPECT_EQ(GetCapture(), button);
+  EXPECT_TRUE(SendMessageA(button, BM_GETSTATE, 0, 0) & BST_PUSHED);
+  screen().moveMouse(toScreen(button, {200, 10}));
+  pumpUntilIdle();
+  EXPECT_FALSE(SendMessageA(button, BM_GETSTATE, 0, 0) & BST_PUSHED);
+  screen().releaseButton(toScreen(button, {200, 10}));
+  pumpUntilIdle();
+  EXPECT_EQ(notifications(100, BN_CLICKED), 1);
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(ControlsTest, DoubleClickOnPushButtonIsTwoClicks) {
+  HWND button = control(WC_BUTTON, BS_PUSHBUTTON, {10, 10, 110, 40}, 100);
+  doubleClick(button, {20, 10});
+  EXPECT_EQ(notifications(100, BN_CLICKED), 2);
+  EXPECT_EQ(notifications(100, BN_DBLCLK), 0);
+}
+
+TEST_F(ControlsTest, DoubleClickOnOwnerDrawButtonReportsDoubleClick) {
+  HWND button = control(WC_BUTTON, BS_OWNERDRAW, {10, 10, 110, 40}, 100);
+  doubleClick(button, {20, 10});
+  EXPECT_EQ(notifications(100, BN_CLICKED), 1);
+  EXPECT_EQ(notifications(100, BN_DBLCLK), 1);
+}
+
+TEST_F(ControlsTest, SpaceKeyClicksOnRelease) {
+  HWND button = control(WC_BUTTON, BS_PUSHBUTTON, {10, 10, 110, 40}, 100);
+  SetFocus(button);
+  screen().keyDown(VK_SPACE, ' ');
+  pumpUntilIdle();
+  EXPECT_TRUE(SendMessageA(button, BM_GETSTATE, 0, 0) & BST_PUSHED);
+  EXPECT_EQ(notifications(100, BN_CLICKED), 0);
+  screen().keyUp(VK_SPACE);
+  pumpUntilIdle();
+  EXPECT_EQ(notifications(100, BN_CLICKED), 1);
+  EXPECT_FALSE(SendMessageA(button, BM_GETSTATE, 0, 0) & BST_PUSHED);
+}
+
+TEST_F(ControlsTest, DisabledButtonNeverClicks) {
+  HWND button = control(WC_BUTTON, BS_PUSHBUTTON | WS_DISABLED, {10, 10, 110, 40}, 100);
+  click(button, {20, 10});
+  SendMessageA(button, BM_CLICK, 0, 0);
+  pumpUntilIdle();
+  EXPECT_EQ(notifications(100, BN_CLICKED), 0);
+}
+
+TEST_F(ControlsTest, StateAndCheckMessages) {
+  HWND push = control(WC_BUTTON, BS_PUSHBUTTON, {10, 10, 110, 40}, 100);
+  HWND check = control(WC_BUTTON, BS_AUTOCHECKBOX, {10, 50, 110, 70}, 101);
+  EXPECT_EQ(SendMessageA(push, BM_SETSTATE, TRUE, 0), 0);
+  EXPECT_EQ(SendMessageA(push, BM_GETSTATE, 0, 0) & BST_PUSHED, static_cast<LRESULT>(BST_PUSHED));
+  SendMessageA(push, BM_SETSTATE, FALSE, 0);
+  EXPECT_EQ(SendMessageA(push, BM_GETSTATE, 0, 0) & BST_PUSHED, 0);
+  SendMessageA(push, BM_SETCHECK, BST_CHECKED, 0);
+  EXPECT_EQ(SendMessageA(push, BM_GETCHECK, 0, 0), BST_UNCHECKED);  // push buttons have no check
+
+  click(check, {5, 5});
+  EXPECT_EQ(SendMessageA(check, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessageA(check, BM_GETSTATE, 0, 0) & (BST_CHECKED | BST_FOCUS), static_cast<LRESULT>(BST_CHECKED | BST_FOCUS));
+  click(check, {5, 5});
+  EXPECT_EQ(SendMessageA(check, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(notifications(101, BN_CLICKED), 2);
+  EXPECT_EQ(SendMessageA(check, WM_GETDLGCODE, 0, 0), DLGC_WANTCHARS | DLGC_BUTTON);
+  EXPECT_EQ(SendMessageA(push, WM_GETDLGCODE, 0, 0), DLGC_UNDEFPUSHBUTTON | DLGC_BUTTON);
+}
+
+TEST_F(ControlsTest, OwnerDrawGetsStateBits) {
+  std::vector<DRAWITEMSTRUCT> draws;
+  handle(m_parent, WM_DRAWITEM, [&](HWND, UINT, WPARAM, LPARAM lParam) -> LRESULT {
+    draws.push_back(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
+    return TRUE;
+  });
+  HWND button = control(WC_BUTTON, BS_OWNERDRAW, {10, 10, 110, 40}, 100);
+  ASSERT_FALSE(draws.empty());
+  const DRAWITEMSTRUCT& first = draws.back();
+  EXPECT_EQ(first.CtlType, ODT_BUTTON);
+  EXPECT_EQ(first.CtlID, 100u);
+  EXPECT_EQ(first.itemAction, ODA_DRAWENTIRE);
+  EXPECT_EQ(first.hwndItem, button);
+  EXPECT_EQ(first.rcItem.right, 100);
+  EXPECT_EQ(first.rcItem.bottom, 30);
+  EXPECT_EQ(first.itemState, 0u);
+
+  draws.clear();
+  screen().pressButton(toScreen(button, {5, 5}));
+  pumpUntilIdle();
+  auto selected = std::find_if(draws.begin(), draws.end(), [](const DRAWITEMSTRUCT& d) {
+    return d.itemAction == ODA_SELECT && (d.itemState & ODS_SELECTED);
+  });
+  ASSERT_NE(selected, draws.end());
+  EXPECT_TRUE(selected->itemState & ODS_FOCUS);
+  screen().releaseButton(toScreen(button, {5, 5}));
+  pumpUntilIdle();
+  EXPECT_EQ(draws.back().itemState & ODS_SELECTED, 0u);
+
+  draws.clear();
+  SendMessageA(button, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+  EnableWindow(button, FALSE);
+  pumpUntilIdle();
+  ASSERT_FALSE(draws.empty());
+  EXPECT_TRUE(draws.back().itemState & ODS_DISABLED);
+  EXPECT_TRUE(draws.back().itemState & ODS_DEFAULT);
+}
+
+TEST_F(ControlsTest, NotifyStaticReportsClicksOthersAreTransparent) {
+  HWND notify = control(WC_STATIC, SS_LEFT | SS_NOTIFY, {10, 10, 110, 30}, 200, "Link");
+  HWND plain = control(WC_STATIC, SS_LEFT, {10, 50, 110, 70}, 201, "Label");
+  click(notify, {5, 5});
+  EXPECT_EQ(notifications(200, STN_CLICKED), 1);
+  // Without SS_NOTIFY the click falls through to the window below.
+  EXPECT_EQ(WindowFromPoint(toScreen(plain, {5, 5})), m_parent);
+  click(plain, {5, 5});
+  EXPECT_EQ(notifications(201, STN_CLICKED), 0);
+  EXPECT_EQ(countOf(m_parent, WM_LBUTTONDOWN), 1);
+  // SS_NOTIFY added later (as a hyperlink label does) takes effect at once.
+  SetWindowLongA(plain, GWL_STYLE, GetWindowLongA(plain, GWL_STYLE) | static_cast<LONG>(SS_NOTIFY));
+  click(plain, {5, 5});
+  EXPECT_EQ(notifications(201, STN_CLICKED), 1);
+}
+
+TEST_F(ControlsTest, BitmapStaticTakesTheBitmapSizeAndImageTypesAreChecked) {
+  HWND picture = control(WC_STATIC, SS_BITMAP, {10, 10, 200, 200}, 300, "");
+  HWND text = control(WC_STATIC, SS_LEFT, {10, 250, 100, 270}, 301, "Text");
+  HDC screenDc = GetDC(nullptr);
+  HBITMAP bitmap = CreateCompatibleBitmap(screenDc, 17, 9);
+  ReleaseDC(nullptr, screenDc);
+  EXPECT_EQ(SendMessageA(picture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)), 0);
+  RECT r;
+  GetClientRect(picture, &r);
+  EXPECT_EQ(r.right, 17);
+  EXPECT_EQ(r.bottom, 9);
+  EXPECT_EQ(SendMessageA(picture, STM_GETIMAGE, IMAGE_BITMAP, 0), reinterpret_cast<LRESULT>(bitmap));
+  EXPECT_EQ(SendMessageA(picture, STM_SETIMAGE, IMAGE_BITMAP, 0), reinterpret_cast<LRESULT>(bitmap));
+  // A cursor needs SS_ICON: a text static refuses it.
+  EXPECT_EQ(SendMessageA(text, STM_SETIMAGE, IMAGE_CURSOR, reinterpret_cast<LPARAM>(LoadCursorA(nullptr, IDC_HAND))), 0);
+  EXPECT_EQ(SendMessageA(text, STM_GETIMAGE, IMAGE_CURSOR, 0), 0);
+  DestroyWindow(picture);
+  DeleteObject(bitmap);
+}
+
+TEST_F(ControlsTest, ColourMessagesAreHonoured) {
+  HBRUSH brush = CreateSolidBrush(RGB(10, 200, 30));
+  handle(m_parent, WM_CTLCOLORSTATIC, [&](HWND, UINT, WPARAM wParam, LPARAM) -> LRESULT {
+    SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
+    return reinterpret_cast<LRESULT>(brush);
+  });
+  HWND label = control(WC_STATIC, SS_LEFT, {10, 10, 110, 40}, 200, "");
+  pumpUntilIdle();
+  const platform::gdi::Surface pixels = shown(m_parent);
+  POINT inside = toScreen(label, {50, 15});
+  RECT frame;
+  GetWindowRect(m_parent, &frame);
+  EXPECT_EQ(pixels.at(inside.x - frame.left, inside.y - frame.top), uitest::Pixel(RGB(10, 200, 30)));
+  DestroyWindow(label);
+  DeleteObject(brush);
+}
+
+}  // namespace
