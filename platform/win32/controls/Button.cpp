@@ -142,21 +142,91 @@ void drawGroupBox(HWND hwnd, HDC dc) {
   DrawTextA(dc, text.c_str(), -1, &textRect, DT_SINGLELINE | DT_CENTER);
 }
 
+// The Windows 10 glyphs are drawn with smooth edges: each pixel of the 13x13 glyph takes the
+// covered share of every shape over what is already there (the parent's brush).
+constexpr int kGlyphSize = 13;
+constexpr COLORREF kGlyphInk = RGB(0x33, 0x33, 0x33);
+constexpr int kSamples = 4;  // per axis, for the coverage of a pixel
+
+COLORREF mix(COLORREF under, COLORREF over, double share) {
+  auto channel = [share](BYTE a, BYTE b) { return static_cast<BYTE>(a + (b - a) * share + 0.5); };
+  return RGB(channel(GetRValue(under), GetRValue(over)), channel(GetGValue(under), GetGValue(over)),
+             channel(GetBValue(under), GetBValue(over)));
+}
+
+// The share of pixel (x, y) that lies inside a shape given as a point test in glyph coordinates.
+template <class Inside>
+double coverage(int x, int y, Inside inside) {
+  int hits = 0;
+  for (int i = 0; i < kSamples; ++i) {
+    for (int j = 0; j < kSamples; ++j) {
+      if (inside(x + (i + 0.5) / kSamples, y + (j + 0.5) / kSamples)) ++hits;
+    }
+  }
+  return static_cast<double>(hits) / (kSamples * kSamples);
+}
+
+bool inCircle(double x, double y, double radius) {
+  const double c = kGlyphSize / 2.0;
+  return (x - c) * (x - c) + (y - c) * (y - c) <= radius * radius;
+}
+
+bool nearSegment(double x, double y, double ax, double ay, double bx, double by, double halfWidth) {
+  const double dx = bx - ax, dy = by - ay;
+  double t = ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy);
+  t = t < 0 ? 0 : (t > 1 ? 1 : t);
+  const double px = ax + t * dx - x, py = ay + t * dy - y;
+  return px * px + py * py <= halfWidth * halfWidth;
+}
+
+// A radio button: a white disc in a 1-pixel ring, with a dot of about 8 pixels when checked.
+void drawRadioGlyph(HDC dc, int left, int top, COLORREF ring, COLORREF face, bool checked) {
+  const double outer = kGlyphSize / 2.0, inner = outer - 1.0, dot = 4.0;
+  for (int y = 0; y < kGlyphSize; ++y) {
+    for (int x = 0; x < kGlyphSize; ++x) {
+      const double ringShare = coverage(x, y, [&](double px, double py) { return inCircle(px, py, outer); });
+      if (ringShare == 0) continue;
+      COLORREF c = mix(GetPixel(dc, left + x, top + y), ring, ringShare);
+      c = mix(c, face, coverage(x, y, [&](double px, double py) { return inCircle(px, py, inner); }));
+      if (checked) c = mix(c, kGlyphInk, coverage(x, y, [&](double px, double py) { return inCircle(px, py, dot); }));
+      SetPixel(dc, left + x, top + y, c);
+    }
+  }
+}
+
+// A check box: a white square in a 1-pixel frame; checked shows a check mark, the third state a
+// filled square.
+void drawCheckGlyph(HDC dc, const RECT& box, COLORREF frame, COLORREF face, UINT check) {
+  fillSolid(dc, box, face);
+  frameSolid(dc, box, frame);
+  if (check == BST_INDETERMINATE) {
+    fillSolid(dc, RECT{box.left + 3, box.top + 3, box.right - 3, box.bottom - 3}, kGlyphInk);
+  } else if (check == BST_CHECKED) {
+    for (int y = 2; y < kGlyphSize - 2; ++y) {
+      for (int x = 2; x < kGlyphSize - 2; ++x) {
+        const double share = coverage(x, y, [](double px, double py) {
+          return nearSegment(px, py, 3.0, 6.5, 5.5, 9.0, 0.8) || nearSegment(px, py, 5.5, 9.0, 10.0, 3.5, 0.8);
+        });
+        if (share > 0) SetPixel(dc, box.left + x, box.top + y, mix(face, kGlyphInk, share));
+      }
+    }
+  }
+}
+
 void drawCheckOrRadio(HWND hwnd, HDC dc, const ButtonState& s, bool radio) {
   RECT rc;
   GetClientRect(hwnd, &rc);
   HBRUSH brush = ctlColor(hwnd, WM_CTLCOLORSTATIC, dc);
   if (brush) FillRect(dc, &rc, brush);
-  const int box = 13;
+  const int box = kGlyphSize;
   const int top = (rc.top + rc.bottom - box) / 2;
   RECT boxRect{rc.left, top, rc.left + box, top + box};
-  fillSolid(dc, boxRect, s.pushed ? kPressedFace : (s.hot ? kHotFace : RGB(255, 255, 255)));
-  frameSolid(dc, boxRect, s.hot || s.pushed ? kAccent : RGB(0x33, 0x33, 0x33));
-  if (s.check != BST_UNCHECKED) {
-    RECT mark = boxRect;
-    const int inset = radio ? 4 : 3;
-    mark = {mark.left + inset, mark.top + inset, mark.right - inset, mark.bottom - inset};
-    fillSolid(dc, mark, RGB(0x33, 0x33, 0x33));
+  const COLORREF face = s.pushed ? kPressedFace : (s.hot ? kHotFace : RGB(255, 255, 255));
+  const COLORREF frame = s.hot || s.pushed ? kAccent : kGlyphInk;
+  if (radio) {
+    drawRadioGlyph(dc, boxRect.left, boxRect.top, frame, face, s.check != BST_UNCHECKED);
+  } else {
+    drawCheckGlyph(dc, boxRect, frame, face, s.check);
   }
   SelectObject(dc, fontOf(hwnd));
   SetBkMode(dc, TRANSPARENT);
@@ -189,17 +259,20 @@ void paint(HWND hwnd, HDC dc, const ButtonState& s) {
   }
 }
 
-// Repaints now: owner-drawn buttons get a WM_DRAWITEM naming what changed, the others redraw.
+// Shows a state change now: owner-drawn buttons get a WM_DRAWITEM naming what changed, the others
+// redraw whole. Both draw through a DC of their own and leave the update region alone, as Windows
+// controls do: a WM_PAINT still owed (the parent's erase not yet done over the button, as when a
+// dialog takes the focus while it is being shown) must still come after that erase.
 void redraw(HWND hwnd, const ButtonState& s, UINT action) {
   if (!IsWindowVisible(hwnd)) return;
+  HDC dc = GetDC(hwnd);
+  if (!dc) return;
   if (typeOf(hwnd) == BS_OWNERDRAW) {
-    HDC dc = GetDC(hwnd);
     drawOwner(hwnd, dc, s, action);
-    ReleaseDC(hwnd, dc);
   } else {
-    InvalidateRect(hwnd, nullptr, FALSE);
-    UpdateWindow(hwnd);
+    paint(hwnd, dc, s);
   }
+  ReleaseDC(hwnd, dc);
 }
 
 void setPushed(HWND hwnd, ButtonState& s, bool pushed) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "HeadlessFixture.h"
@@ -12,6 +13,9 @@
 namespace dlgtest {
 
 inline constexpr INT_PTR kScriptRanOut = -2;
+
+// Where a test writes a picture: the test's build folder.
+inline std::string outputPath(const char* name) { return std::string(DLGTEST_OUTPUT_DIR) + "/" + name; }
 
 using Step = std::function<void(HWND window)>;
 

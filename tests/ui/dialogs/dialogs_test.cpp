@@ -257,7 +257,7 @@ TEST_F(DialogsTest, SystemMenuWithAppendedEntryDeliversItsCommand) {
     EXPECT_NE(GetMenuState(captured, SC_RESTORE, MF_BYCOMMAND) & MF_GRAYED, 0u);
     EXPECT_EQ(GetMenuState(captured, SC_MINIMIZE, MF_BYCOMMAND) & MF_GRAYED, 0u);
     EXPECT_NE(GetMenuState(captured, SC_SIZE, MF_BYCOMMAND) & MF_GRAYED, 0u);
-    EXPECT_TRUE(writePng(popup, "system_menu.png"));
+    EXPECT_TRUE(writePng(popup, dlgtest::outputPath("system_menu.png")));
     key(VK_UP);  // wraps from the first enabled entry to the last: the appended one
   });
   m_script.add([&](HWND) { key(VK_RETURN, '\r'); });
@@ -279,7 +279,7 @@ TEST_F(DialogsTest, SystemMenuWithAppendedEntryDeliversItsCommand) {
 TEST_F(DialogsTest, WritesAPictureOfTheTestDialog) {
   m_script.add([&](HWND dialog) {
     CheckDlgButton(dialog, IDC_RADIO1, BST_CHECKED);
-    EXPECT_TRUE(writePng(dialog, "test_dialog.png"));
+    EXPECT_TRUE(writePng(dialog, dlgtest::outputPath("test_dialog.png")));
     const platform::gdi::Surface pixels = shown(dialog);
     POINT origin{0, 0};
     ClientToScreen(dialog, &origin);
@@ -287,6 +287,20 @@ TEST_F(DialogsTest, WritesAPictureOfTheTestDialog) {
     GetWindowRect(dialog, &frame);
     // The dialog face is COLOR_3DFACE.
     EXPECT_EQ(pixels.at(origin.x - frame.left + 2, origin.y - frame.top + 2), uitest::Pixel(RGB(0xF0, 0xF0, 0xF0)));
+    // The etched separator's groove starts with the shadow line along its top.
+    RECT line;
+    GetWindowRect(GetDlgItem(dialog, IDC_LINE), &line);
+    EXPECT_EQ(pixels.at((line.left + line.right) / 2 - frame.left, line.top - frame.top),
+              uitest::Pixel(GetSysColor(COLOR_3DSHADOW)));
+    // The checked radio button's dot, and none in the other one.
+    RECT first, second;
+    GetWindowRect(GetDlgItem(dialog, IDC_RADIO1), &first);
+    GetWindowRect(GetDlgItem(dialog, IDC_RADIO2), &second);
+    const auto glyphCentre = [&](const RECT& r) {
+      return pixels.at(r.left + 6 - frame.left, (r.top + r.bottom - 13) / 2 + 6 - frame.top);
+    };
+    EXPECT_EQ(glyphCentre(first), uitest::Pixel(RGB(0x33, 0x33, 0x33)));
+    EXPECT_EQ(glyphCentre(second), uitest::Pixel(RGB(0xFF, 0xFF, 0xFF)));
     key(VK_ESCAPE, 0x1B);
   });
   runModal();

@@ -65,7 +65,17 @@ TEST_F(MessageBoxTest, EnterAnswersOkAndTheLayoutIsIconTextButton) {
     EXPECT_LT((centre >> 8) & 0xFF, 0x40u);
     EXPECT_EQ(pixels.at(textRect.right + 2 - frame.left, textRect.top - frame.top), uitest::Pixel(RGB(255, 255, 255)));
     EXPECT_EQ(pixels.at(okRect.left - 5 - frame.left, okRect.top - frame.top), uitest::Pixel(RGB(0xF0, 0xF0, 0xF0)));
-    EXPECT_TRUE(writePng(box, "message_box.png"));
+    // The OK button shows: the default button's accent border, its face, and the dark "OK" text.
+    const auto at = [&](LONG x, LONG y) { return pixels.at(x - frame.left, y - frame.top); };
+    const LONG okMiddle = (okRect.top + okRect.bottom) / 2;
+    EXPECT_EQ(at(okRect.left, okMiddle), uitest::Pixel(RGB(0x00, 0x78, 0xD7)));
+    EXPECT_EQ(at(okRect.left + 6, okRect.top + 6), uitest::Pixel(RGB(0xE1, 0xE1, 0xE1)));
+    int dark = 0;
+    for (LONG y = okRect.top + 4; y < okRect.bottom - 4; ++y) {
+      for (LONG x = okRect.left + 4; x < okRect.right - 4; ++x) dark += (at(x, y) & 0xFF) < 0x80;
+    }
+    EXPECT_GT(dark, 10);
+    EXPECT_TRUE(writePng(box, dlgtest::outputPath("message_box.png")));
     screen().pressKey(VK_RETURN, '\r');
   });
   EXPECT_EQ(MessageBoxA(m_owner, "The service could not be blocked.\r\nLine two of the text.", "Corvane Blocker",
@@ -79,7 +89,7 @@ TEST_F(MessageBoxTest, EnterAnswersOkAndTheLayoutIsIconTextButton) {
 TEST_F(MessageBoxTest, EscapeAnswersOkWhenOkIsTheOnlyButtonAndNullCaptionIsError) {
   m_script.add([&](HWND box) {
     EXPECT_EQ(textOf(box), "Error");
-    EXPECT_TRUE(writePng(box, "message_box_information.png"));
+    EXPECT_TRUE(writePng(box, dlgtest::outputPath("message_box_information.png")));
     screen().pressKey(VK_ESCAPE, 0x1B);
   });
   EXPECT_EQ(MessageBoxA(m_owner, "Done.", nullptr, MB_OK | MB_ICONINFORMATION), IDOK);

@@ -203,4 +203,61 @@ TEST_F(ControlsTest, ColourMessagesAreHonoured) {
   DeleteObject(brush);
 }
 
+TEST_F(ControlsTest, FocusRedrawIsRepaintedAfterTheParentsPendingErase) {
+  // A window just shown: the parent still owes its erase over the button when the focus arrives
+  // (a dialog activated on showing). The button's immediate focus drawing must not use up its own
+  // pending paint, or the parent's erase leaves a hole where the button was.
+  HWND button = control(WC_BUTTON, BS_DEFPUSHBUTTON, {10, 10, 110, 40}, 100);
+  InvalidateRect(m_parent, nullptr, TRUE);
+  SetFocus(button);
+  pumpUntilIdle();
+  const platform::gdi::Surface pixels = shown(m_parent);
+  RECT frame;
+  GetWindowRect(m_parent, &frame);
+  const POINT face = toScreen(button, {6, 6});
+  const POINT border = toScreen(button, {0, 15});
+  EXPECT_EQ(pixels.at(face.x - frame.left, face.y - frame.top), uitest::Pixel(RGB(0xE1, 0xE1, 0xE1)));
+  EXPECT_EQ(pixels.at(border.x - frame.left, border.y - frame.top), uitest::Pixel(RGB(0x00, 0x78, 0xD7)));
+}
+
+TEST_F(ControlsTest, CheckBoxesAreSquaresWithAMarkAndRadioButtonsCircles) {
+  struct Case {
+    DWORD style;
+    UINT check;
+    POINT probe;        // in the 13x13 glyph at the control's left, centred vertically
+    bool dark;          // #333333 ink there, else the white face or the parent's background
+    bool background;    // the parent's background shows there (outside a circle)
+  };
+  const Case cases[] = {
+      {BS_AUTOCHECKBOX, BST_UNCHECKED, {0, 0}, true, false},   // the square's corner is framed
+      {BS_AUTOCHECKBOX, BST_UNCHECKED, {5, 8}, false, false},  // empty inside
+      {BS_AUTOCHECKBOX, BST_CHECKED, {5, 8}, true, false},     // the check mark's elbow
+      {BS_AUTOCHECKBOX, BST_CHECKED, {9, 9}, false, false},    // under the mark's long arm: white
+      {BS_AUTORADIOBUTTON, BST_UNCHECKED, {0, 0}, false, true},  // a circle leaves the corner out
+      {BS_AUTORADIOBUTTON, BST_UNCHECKED, {6, 0}, true, false},  // its ring at the top
+      {BS_AUTORADIOBUTTON, BST_UNCHECKED, {6, 6}, false, false},  // white centre
+      {BS_AUTORADIOBUTTON, BST_CHECKED, {6, 6}, true, false},     // the dot
+      {BS_AUTORADIOBUTTON, BST_CHECKED, {6, 1}, false, false},    // white between ring and dot
+  };
+  const std::uint32_t background = uitest::Pixel(GetSysColor(COLOR_3DFACE));
+  for (const Case& c : cases) {
+    HWND button = control(WC_BUTTON, c.style, {10, 10, 110, 33}, 100, "Choice");
+    SendMessageA(button, BM_SETCHECK, c.check, 0);
+    pumpUntilIdle();
+    const platform::gdi::Surface pixels = shown(m_parent);
+    RECT frame;
+    GetWindowRect(m_parent, &frame);
+    const POINT at = toScreen(button, {c.probe.x, (23 - 13) / 2 + c.probe.y});
+    const std::uint32_t pixel = pixels.at(at.x - frame.left, at.y - frame.top);
+    const bool isDark = (pixel & 0xFF) < 0x80 && ((pixel >> 8) & 0xFF) < 0x80;
+    SCOPED_TRACE(testing::Message() << "style " << c.style << " check " << c.check << " at " << c.probe.x << ","
+                                    << c.probe.y << " pixel " << std::hex << pixel);
+    EXPECT_EQ(isDark, c.dark);
+    if (!c.dark) {
+      EXPECT_EQ(pixel, c.background ? background : uitest::Pixel(RGB(255, 255, 255)));
+    }
+    DestroyWindow(button);
+  }
+}
+
 }  // namespace
