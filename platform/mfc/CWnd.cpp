@@ -3,7 +3,9 @@
 #include "platform/mfc/AfxState.h"
 #include "platform/mfc/CDC.h"
 #include "platform/mfc/CFont.h"
+#include "platform/mfc/CMenu.h"
 #include "platform/mfc/CWinApp.h"
+#include "platform/mfc/CWinThread.h"
 
 namespace {
 
@@ -275,17 +277,22 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
     PostNcDestroy();
     return FALSE;
   }
+  // The object takes the window over before its first message (WM_GETMINMAXINFO, WM_NCCREATE),
+  // so WM_CREATE and the first WM_SIZE reach the map; PreSubclassWindow runs there, as MFC does
+  // for its own windows.
+  bool subclassed = false;
+  platform::user::SetWindowCreationHook([&](HWND hWndNew) { subclassed = SubclassWindow(hWndNew) != FALSE; });
   const HWND hWnd =
       ::CreateWindowExA(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x, cs.y,
                         cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
+  platform::user::SetWindowCreationHook(nullptr);
   if (!hWnd) {
-    PostNcDestroy();
+    // The window may have been attached and then failed WM_NCCREATE or WM_CREATE; its
+    // WM_NCDESTROY has detached it already and told the object.
+    if (!subclassed) PostNcDestroy();
     return FALSE;
   }
-  // TODO(window layer): attach from a window-creation hook so that WM_NCCREATE, WM_CREATE and
-  // the first WM_SIZE also reach the map. Until the layer offers one, the window is subclassed as
-  // soon as CreateWindowEx returns, which runs PreSubclassWindow as MFC does for its own windows.
-  if (!SubclassWindow(hWnd)) {
+  if (!subclassed) {
     ::DestroyWindow(hWnd);
     return FALSE;
   }
@@ -433,3 +440,19 @@ UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer) {
 }
 
 BOOL CWnd::KillTimer(UINT_PTR nIDEvent) { return ::KillTimer(m_hWnd, nIDEvent); }
+
+// ---------------------------------------------------------------------------------------------
+// The window menu and message boxes
+
+CMenu* CWnd::GetSystemMenu(BOOL bRevert) const { return CMenu::FromHandle(::GetSystemMenu(m_hWnd, bRevert)); }
+
+int CWnd::MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType) const {
+  if (!lpszCaption) lpszCaption = AfxGetAppName();
+  return ::MessageBoxA(m_hWnd, lpszText, lpszCaption, nType);
+}
+
+int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT /*nIDHelp*/) {
+  const CWnd* main = AfxGetMainWnd();
+  const HWND owner = main && main->IsWindow() ? main->GetSafeHwnd() : ::GetActiveWindow();
+  return ::MessageBoxA(owner, lpszText, AfxGetAppName(), nType);
+}

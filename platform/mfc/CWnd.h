@@ -12,6 +12,7 @@
 
 class CDC;
 class CFont;
+class CMenu;
 class CRgn;  // regions are not part of this layer: RedrawWindow takes only a rectangle
 
 class CWnd : public CCmdTarget {
@@ -108,6 +109,12 @@ class CWnd : public CCmdTarget {
   BOOL RedrawWindow(LPCRECT lpRectUpdate = nullptr, CRgn* prgnUpdate = nullptr,
                     UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
 
+  // The window menu (a temporary CMenu; NULL when the window has none). bRevert restores the
+  // standard entries and returns NULL.
+  CMenu* GetSystemMenu(BOOL bRevert) const;
+  // A message box owned by this window; the caption defaults to the application's title.
+  int MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption = nullptr, UINT nType = MB_OK) const;
+
   // Input.
   CWnd* SetCapture();
   static CWnd* GetCapture();
@@ -178,6 +185,9 @@ class CWnd : public CCmdTarget {
   // Dispatches to the first map entry under `key`; `message` is what the handler sees.
   BOOL DispatchToMap(UINT key, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
 };
+
+// A message box owned by the application's main window, captioned with the application's title.
+int AfxMessageBox(LPCTSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
 
 // The window procedure of every subclassed window: finds the window's CWnd and dispatches.
 LRESULT AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <strings.h>
+#include <utility>
 
 #include "platform/win32/kernel/kernel.h"
 #include "platform/win32/user/WindowState.h"
@@ -297,6 +298,12 @@ LONG_PTR setLong(HWND hwnd, int index, LONG_PTR value, std::size_t size) {
 
 }  // namespace
 
+namespace {
+thread_local WindowCreationHook t_creationHook;
+}  // namespace
+
+void SetWindowCreationHook(WindowCreationHook hook) { t_creationHook = std::move(hook); }
+
 void SetSystemMenuHandler(SystemMenuHandler handler) {
   State& s = state();
   Lock lock(s.mutex);
@@ -525,6 +532,12 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     const display::SurfaceId surface = display::GetBackend().createSurface(kind, rect);
     Lock lock(s.mutex);
     if (WindowPtr w = s.lookup(hwnd)) w->surface = surface;
+  }
+
+  // One shot: taken before the call, so windows the hook itself creates do not run it again.
+  if (t_creationHook) {
+    const WindowCreationHook hook = std::exchange(t_creationHook, nullptr);
+    hook(hwnd);
   }
 
   CREATESTRUCTA cs{param,     instance,  menuOrId,  parent, height, width, y, x,

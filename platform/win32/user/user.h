@@ -922,6 +922,13 @@ bool RunModalLoop(const std::function<bool()>& done, const ModalLoopHooks& hooks
 using SystemMenuHandler = std::function<void(HWND hwnd, POINT screenPoint, bool fromKeyboard)>;
 void SetSystemMenuHandler(SystemMenuHandler handler);
 
+// Runs `hook` once, for the next window the calling thread creates: after the window exists and
+// before its first message (WM_GETMINMAXINFO, WM_NCCREATE), as a CBT hook's HCBT_CREATEWND does.
+// The MFC core attaches its object there so that the object's map sees every message. Installing
+// a new hook replaces one not yet used; an empty function removes it.
+using WindowCreationHook = std::function<void(HWND hwnd)>;
+void SetWindowCreationHook(WindowCreationHook hook);
+
 // The framebuffer a top-level window paints into (null for a child or a dead handle). Owned by the
 // window layer; valid until the window is destroyed.
 platform::gdi::Surface* GetWindowSurface(HWND topLevel);
