@@ -2,6 +2,7 @@
 // (parent before children), BeginPaint/EndPaint with the DC clipped to the update region, window
 // DCs on the top-level window's framebuffer, and the dirty rectangles handed to the display.
 #include <algorithm>
+#include <optional>
 
 #include "platform/win32/user/WindowState.h"
 
@@ -335,24 +336,37 @@ HDC GetWindowDC(HWND hwnd) {
 
 int ReleaseDC(HWND, HDC dc) { return releaseDC(dc) ? 1 : 0; }
 
-BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
-  State& s = state();
-  Lock lock(s.mutex);
+namespace {
+
+// The windows a paint call names: `hwnd` itself, or every top-level window (whole) for NULL.
+// Nothing when `hwnd` names no living window.
+std::optional<std::vector<WindowPtr>> paintTargets(State& s, HWND hwnd) {
   std::vector<WindowPtr> targets;
   if (!hwnd) {
-    // No window: every top-level window, whole.
     for (HWND h : s.topLevels) {
       if (WindowPtr w = s.lookup(h)) targets.push_back(w);
     }
-    rect = nullptr;
   } else if (WindowPtr w = s.lookup(hwnd)) {
     targets.push_back(w);
   } else {
+    return std::nullopt;
+  }
+  return targets;
+}
+
+}  // namespace
+
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
+  State& s = state();
+  Lock lock(s.mutex);
+  const std::optional<std::vector<WindowPtr>> targets = paintTargets(s, hwnd);
+  if (!targets) {
     lock.unlock();
     failInvalidHandle();
     return FALSE;
   }
-  for (const auto& w : targets) {
+  if (!hwnd) rect = nullptr;
+  for (const auto& w : *targets) {
     const gdi::Region region(rect ? *rect : clientBounds(*w));
     invalidate(s, *w, region, erase != FALSE, 0);
   }
@@ -415,20 +429,14 @@ BOOL RedrawWindow(HWND hwnd, const RECT* updateRect, HRGN, UINT flags) {
   std::vector<HWND> affected;
   {
     Lock lock(s.mutex);
-    std::vector<WindowPtr> targets;
-    if (!hwnd) {
-      for (HWND h : s.topLevels) {
-        if (WindowPtr w = s.lookup(h)) targets.push_back(w);
-      }
-      updateRect = nullptr;
-    } else if (WindowPtr w = s.lookup(hwnd)) {
-      targets.push_back(w);
-    } else {
+    const std::optional<std::vector<WindowPtr>> targets = paintTargets(s, hwnd);
+    if (!targets) {
       lock.unlock();
       failInvalidHandle();
       return FALSE;
     }
-    for (const auto& w : targets) {
+    if (!hwnd) updateRect = nullptr;
+    for (const auto& w : *targets) {
       const gdi::Region region(updateRect ? *updateRect : clientBounds(*w));
       if (flags & RDW_INVALIDATE) {
         invalidate(s, *w, region, (flags & RDW_ERASE) != 0, flags);
