@@ -72,7 +72,8 @@ ElevationOutcome refused(const std::string& program, int status, const std::stri
   ElevationOutcome outcome;
   outcome.kind = ElevationOutcome::Kind::Refused;
   outcome.exitStatus = status;
-  outcome.message = program + ": this program needs administrator (root) rights and does not start without them: " + why;
+  outcome.message =
+      program + ": this program needs administrator (root) rights and does not start without them: " + why;
   return outcome;
 }
 
@@ -146,9 +147,11 @@ ElevationOutcome EnsureAdministrator(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
 
   const auto result = run(args);
-  if (!result) return refused(program, 1, std::string("pkexec cannot be started: ") + std::strerror(errno) + ".");
+  if (!result)
+    return refused(program, 1, std::string("pkexec cannot be started: ") + std::strerror(errno) + ".");
   if (result->execErrno != 0) {
-    return refused(program, 127, "pkexec cannot be run: " + std::string(std::strerror(result->execErrno)) + ".");
+    return refused(program, 127,
+                   "pkexec cannot be run: " + std::string(std::strerror(result->execErrno)) + ".");
   }
   if (WIFSIGNALED(result->waitStatus)) {
     ElevationOutcome outcome;

@@ -100,35 +100,57 @@ KeyCode keyCodeOf(KeySym sym) {
   if (sym >= XK_0 && sym <= XK_9) return static_cast<KeyCode>(sym);
   if (sym >= XK_F1 && sym <= XK_F12) return static_cast<KeyCode>(keys::F1 + (sym - XK_F1));
   switch (sym) {
-    case XK_BackSpace: return keys::Backspace;
+    case XK_BackSpace:
+      return keys::Backspace;
     case XK_Tab:
-    case XK_ISO_Left_Tab: return keys::Tab;
+    case XK_ISO_Left_Tab:
+      return keys::Tab;
     case XK_Return:
-    case XK_KP_Enter: return keys::Return;
+    case XK_KP_Enter:
+      return keys::Return;
     case XK_Shift_L:
-    case XK_Shift_R: return keys::Shift;
+    case XK_Shift_R:
+      return keys::Shift;
     case XK_Control_L:
-    case XK_Control_R: return keys::Control;
+    case XK_Control_R:
+      return keys::Control;
     case XK_Alt_L:
     case XK_Alt_R:
     case XK_Meta_L:
-    case XK_Meta_R: return keys::Alt;
-    case XK_Pause: return keys::Pause;
-    case XK_Caps_Lock: return keys::CapsLock;
-    case XK_Escape: return keys::Escape;
-    case XK_space: return keys::Space;
-    case XK_Prior: return keys::PageUp;
-    case XK_Next: return keys::PageDown;
-    case XK_End: return keys::End;
-    case XK_Home: return keys::Home;
-    case XK_Left: return keys::Left;
-    case XK_Up: return keys::Up;
-    case XK_Right: return keys::Right;
-    case XK_Down: return keys::Down;
-    case XK_Insert: return keys::Insert;
-    case XK_Delete: return keys::Delete;
-    case XK_Menu: return keys::Menu;
-    default: return 0;
+    case XK_Meta_R:
+      return keys::Alt;
+    case XK_Pause:
+      return keys::Pause;
+    case XK_Caps_Lock:
+      return keys::CapsLock;
+    case XK_Escape:
+      return keys::Escape;
+    case XK_space:
+      return keys::Space;
+    case XK_Prior:
+      return keys::PageUp;
+    case XK_Next:
+      return keys::PageDown;
+    case XK_End:
+      return keys::End;
+    case XK_Home:
+      return keys::Home;
+    case XK_Left:
+      return keys::Left;
+    case XK_Up:
+      return keys::Up;
+    case XK_Right:
+      return keys::Right;
+    case XK_Down:
+      return keys::Down;
+    case XK_Insert:
+      return keys::Insert;
+    case XK_Delete:
+      return keys::Delete;
+    case XK_Menu:
+      return keys::Menu;
+    default:
+      return 0;
   }
 }
 
@@ -174,9 +196,9 @@ class SharedImage {
   static std::unique_ptr<SharedImage> create(Display* display, Visual* visual, int depth, int width,
                                              int height) {
     auto image = std::unique_ptr<SharedImage>(new SharedImage(display));
-    image->m_image = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap,
-                                     nullptr, &image->m_info, static_cast<unsigned>(width),
-                                     static_cast<unsigned>(height));
+    image->m_image =
+        XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &image->m_info,
+                        static_cast<unsigned>(width), static_cast<unsigned>(height));
     if (!image->m_image) return nullptr;
     const std::size_t bytes =
         static_cast<std::size_t>(image->m_image->bytes_per_line) * static_cast<std::size_t>(height);
@@ -238,9 +260,9 @@ struct XSurface {
   bool wantMapped = false;
   int pendingMaps = 0;
   int pendingUnmaps = 0;
-  bool reparented = false; // a window manager put it into a frame of its own
+  bool reparented = false;  // a window manager put it into a frame of its own
   bool focusWhenMapped = false;
-  bool shmBusy = false;    // the server still reads the shared image
+  bool shmBusy = false;  // the server still reads the shared image
   std::unique_ptr<SharedImage> shm;
   std::deque<RECT> requestedRects;  // recent moves of the layer, to tell their echoes apart
 };
@@ -259,9 +281,9 @@ struct X11Backend::Impl {
   int shmCompletionType = -1;
   bool detectableRepeat = false;
 
-  Atom wmProtocols = 0, wmDeleteWindow = 0, netWmPing = 0, netWmName = 0, netWmIconName = 0,
-       netWmIcon = 0, netWmPid = 0, netWmWindowType = 0, netWmWindowTypeNormal = 0,
-       motifWmHints = 0, utf8String = 0, wmSelection = 0;
+  Atom wmProtocols = 0, wmDeleteWindow = 0, netWmPing = 0, netWmName = 0, netWmIconName = 0, netWmIcon = 0,
+       netWmPid = 0, netWmWindowType = 0, netWmWindowTypeNormal = 0, motifWmHints = 0, utf8String = 0,
+       wmSelection = 0;
   std::array<Cursor, 7> cursors{};
 
   int wakeFd = -1;
@@ -423,8 +445,8 @@ XSurface* X11Backend::Impl::findWindow(Window window) const {
 }
 
 Cursor X11Backend::Impl::cursorFor(Shape shape) {
-  static constexpr std::array<unsigned, 7> kFontShapes = {
-      XC_left_ptr, XC_hand2, XC_xterm, XC_watch, XC_crosshair, XC_fleur, XC_X_cursor};
+  static constexpr std::array<unsigned, 7> kFontShapes = {XC_left_ptr,  XC_hand2, XC_xterm,   XC_watch,
+                                                          XC_crosshair, XC_fleur, XC_X_cursor};
   const auto index = static_cast<std::size_t>(shape);
   if (index >= cursors.size()) return None;
   if (!cursors[index]) cursors[index] = XCreateFontCursor(display, kFontShapes[index]);
@@ -508,12 +530,12 @@ unsigned long X11Backend::Impl::pixelValue(std::uint32_t argb) const {
     while (!((mask >> shift) & 1UL)) ++shift;
     int bits = 0;
     while ((mask >> (shift + bits)) & 1UL) ++bits;
-    const unsigned long scaled = bits >= 8 ? (static_cast<unsigned long>(value) << (bits - 8))
-                                           : (value >> (8 - bits));
+    const unsigned long scaled =
+        bits >= 8 ? (static_cast<unsigned long>(value) << (bits - 8)) : (value >> (8 - bits));
     return (scaled << shift) & mask;
   };
-  return channel((argb >> 16) & 0xFF, visual->red_mask) |
-         channel((argb >> 8) & 0xFF, visual->green_mask) | channel(argb & 0xFF, visual->blue_mask);
+  return channel((argb >> 16) & 0xFF, visual->red_mask) | channel((argb >> 8) & 0xFF, visual->green_mask) |
+         channel(argb & 0xFF, visual->blue_mask);
 }
 
 void X11Backend::Impl::waitForSharedImage(XSurface& s) {
@@ -527,8 +549,7 @@ void X11Backend::Impl::waitForSharedImage(XSurface& s) {
       display, &ev,
       [](Display*, XEvent* e, XPointer arg) -> Bool {
         const auto* m = reinterpret_cast<const Match*>(arg);
-        return e->type == m->type &&
-               reinterpret_cast<XShmCompletionEvent*>(e)->drawable == m->window;
+        return e->type == m->type && reinterpret_cast<XShmCompletionEvent*>(e)->drawable == m->window;
       },
       reinterpret_cast<XPointer>(&match));
   s.shmBusy = false;
@@ -553,8 +574,8 @@ void X11Backend::Impl::presentShared(XSurface& s, const gdi::Surface& pixels, co
     std::memcpy(row + r.left, pixels.pixels.data() + static_cast<std::size_t>(y) * pixels.width + r.left,
                 static_cast<std::size_t>(width) * 4);
   }
-  XShmPutImage(display, s.window, gc, image, r.left, r.top, r.left, r.top,
-               static_cast<unsigned>(width), static_cast<unsigned>(r.bottom - r.top), True);
+  XShmPutImage(display, s.window, gc, image, r.left, r.top, r.left, r.top, static_cast<unsigned>(width),
+               static_cast<unsigned>(r.bottom - r.top), True);
   s.shmBusy = true;
 }
 
@@ -566,23 +587,22 @@ void X11Backend::Impl::presentPlain(XSurface& s, const gdi::Surface& pixels, con
     // XPutImage send just the dirty part of them.
     XImage* image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0,
                                  reinterpret_cast<char*>(const_cast<std::uint32_t*>(pixels.pixels.data())),
-                                 static_cast<unsigned>(pixels.width),
-                                 static_cast<unsigned>(pixels.height), 32, pixels.width * 4);
+                                 static_cast<unsigned>(pixels.width), static_cast<unsigned>(pixels.height),
+                                 32, pixels.width * 4);
     if (!image) return;
     image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
-    XPutImage(display, s.window, gc, image, r.left, r.top, r.left, r.top,
-              static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XPutImage(display, s.window, gc, image, r.left, r.top, r.left, r.top, static_cast<unsigned>(width),
+              static_cast<unsigned>(height));
     image->data = nullptr;
     XDestroyImage(image);
     return;
   }
   // Any other visual: convert the dirty part pixel by pixel into an image of the server's format.
-  XImage* image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
-                               static_cast<unsigned>(width), static_cast<unsigned>(height),
-                               BitmapPad(display), 0);
+  XImage* image =
+      XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
+                   static_cast<unsigned>(width), static_cast<unsigned>(height), BitmapPad(display), 0);
   if (!image) return;
-  std::vector<char> data(static_cast<std::size_t>(image->bytes_per_line) *
-                         static_cast<std::size_t>(height));
+  std::vector<char> data(static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(height));
   image->data = data.data();
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
@@ -609,8 +629,8 @@ void X11Backend::Impl::push(Event event) {
 // server's wrapping at 32 bits) is taken as the offset between the two clocks.
 std::uint64_t X11Backend::Impl::clockTimeOf(unsigned long server) {
   const std::uint64_t clock = now();
-  const auto gap = static_cast<std::uint32_t>(static_cast<std::uint32_t>(clock) -
-                                              static_cast<std::uint32_t>(server));
+  const auto gap =
+      static_cast<std::uint32_t>(static_cast<std::uint32_t>(clock) - static_cast<std::uint32_t>(server));
   if (!clockOffset || gap < *clockOffset) clockOffset = gap;
   return clock - (gap - *clockOffset);
 }
@@ -620,8 +640,8 @@ std::uint64_t X11Backend::Impl::clockTimeOf(unsigned long server) {
 void X11Backend::Impl::calibrateClock() {
   XSetWindowAttributes attributes{};
   attributes.event_mask = PropertyChangeMask;
-  const Window probe = XCreateWindow(display, root, -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent,
-                                     CWEventMask, &attributes);
+  const Window probe =
+      XCreateWindow(display, root, -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask, &attributes);
   const Atom name = XInternAtom(display, "_CB_CLOCK", False);
   XChangeProperty(display, probe, name, XA_STRING, 8, PropModeAppend, nullptr, 0);
   XEvent ev;
@@ -635,13 +655,18 @@ namespace {
 std::optional<unsigned long> serverTimeOf(const XEvent& ev) {
   switch (ev.type) {
     case KeyPress:
-    case KeyRelease: return ev.xkey.time;
+    case KeyRelease:
+      return ev.xkey.time;
     case ButtonPress:
-    case ButtonRelease: return ev.xbutton.time;
-    case MotionNotify: return ev.xmotion.time;
+    case ButtonRelease:
+      return ev.xbutton.time;
+    case MotionNotify:
+      return ev.xmotion.time;
     case EnterNotify:
-    case LeaveNotify: return ev.xcrossing.time;
-    default: return std::nullopt;
+    case LeaveNotify:
+      return ev.xcrossing.time;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -700,9 +725,15 @@ void X11Backend::Impl::translatePointer(XEvent& ev) {
       e.screen = {ev.xbutton.x_root, ev.xbutton.y_root};
       e.modifiers = modifiersOf(ev.xbutton.state);
       switch (ev.xbutton.button) {
-        case Button1: e.button = MouseButton::Left; break;
-        case Button2: e.button = MouseButton::Middle; break;
-        case Button3: e.button = MouseButton::Right; break;
+        case Button1:
+          e.button = MouseButton::Left;
+          break;
+        case Button2:
+          e.button = MouseButton::Middle;
+          break;
+        case Button3:
+          e.button = MouseButton::Right;
+          break;
         case Button4:
         case Button5:
           // The wheel comes as a press and release of buttons 4 (away from the user) and 5;
@@ -712,13 +743,15 @@ void X11Backend::Impl::translatePointer(XEvent& ev) {
           e.wheelDelta = ev.xbutton.button == Button4 ? 120 : -120;
           push(e);
           return;
-        default: return;
+        default:
+          return;
       }
       e.kind = press ? kButtonDown : kButtonUp;
       push(e);
       return;
     }
-    default: return;
+    default:
+      return;
   }
   // Moves: one per place, however many ways the server tells of it.
   if (e.surface == lastMoveSurface && e.screen.x == lastMove.x && e.screen.y == lastMove.y) return;
@@ -832,15 +865,22 @@ void X11Backend::Impl::translate(XEvent& ev) {
     case EnterNotify:
     case LeaveNotify:
     case ButtonPress:
-    case ButtonRelease: translatePointer(ev); return;
+    case ButtonRelease:
+      translatePointer(ev);
+      return;
     case KeyPress:
-    case KeyRelease: translateKey(ev); return;
+    case KeyRelease:
+      translateKey(ev);
+      return;
     case FocusIn:
-    case FocusOut: translateFocus(ev); return;
+    case FocusOut:
+      translateFocus(ev);
+      return;
     case MappingNotify:
       if (ev.xmapping.request != MappingPointer) XRefreshKeyboardMapping(&ev.xmapping);
       return;
-    default: break;
+    default:
+      break;
   }
   XSurface* s = findWindow(ev.xany.window);
   if (!s) return;
@@ -891,8 +931,11 @@ void X11Backend::Impl::translate(XEvent& ev) {
     case ConfigureNotify:
       if (ev.xconfigure.window == s->window) translateConfigure(*s, ev.xconfigure);
       return;
-    case ClientMessage: answerClientMessage(*s, ev.xclient); return;
-    default: return;
+    case ClientMessage:
+      answerClientMessage(*s, ev.xclient);
+      return;
+    default:
+      return;
   }
 }
 
@@ -925,15 +968,14 @@ SurfaceId X11Backend::createSurface(SurfaceKind kind, const RECT& screenRect) {
   attributes.override_redirect = kind == SurfaceKind::Popup ? True : False;
   attributes.save_under = kind == SurfaceKind::Popup ? True : False;
   attributes.cursor = d.cursorFor(Shape::Arrow);
-  attributes.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
-                          ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
-                          LeaveWindowMask | FocusChangeMask | StructureNotifyMask;
-  const unsigned long mask = CWBackPixmap | CWBitGravity | CWBorderPixel | CWColormap |
-                             CWOverrideRedirect | CWSaveUnder | CWCursor | CWEventMask;
-  s->window = XCreateWindow(d.display, d.root, screenRect.left, screenRect.top,
-                            static_cast<unsigned>(widthOf(screenRect)),
-                            static_cast<unsigned>(heightOf(screenRect)), 0, d.depth, InputOutput,
-                            d.visual, mask, &attributes);
+  attributes.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                          PointerMotionMask | EnterWindowMask | LeaveWindowMask | FocusChangeMask |
+                          StructureNotifyMask;
+  const unsigned long mask = CWBackPixmap | CWBitGravity | CWBorderPixel | CWColormap | CWOverrideRedirect |
+                             CWSaveUnder | CWCursor | CWEventMask;
+  s->window = XCreateWindow(
+      d.display, d.root, screenRect.left, screenRect.top, static_cast<unsigned>(widthOf(screenRect)),
+      static_cast<unsigned>(heightOf(screenRect)), 0, d.depth, InputOutput, d.visual, mask, &attributes);
   if (!s->window) return 0;
   if (kind == SurfaceKind::Normal) d.setDecorationHints(*s);
   d.surfaces.push_back(std::move(s));
@@ -943,8 +985,7 @@ SurfaceId X11Backend::createSurface(SurfaceKind kind, const RECT& screenRect) {
 void X11Backend::destroySurface(SurfaceId id) {
   Impl& d = *m_impl;
   Impl::Guard guard(d);
-  auto it = std::find_if(d.surfaces.begin(), d.surfaces.end(),
-                         [id](const auto& s) { return s->id == id; });
+  auto it = std::find_if(d.surfaces.begin(), d.surfaces.end(), [id](const auto& s) { return s->id == id; });
   if (it == d.surfaces.end()) return;
   if (d.grab == id) {
     XUngrabPointer(d.display, CurrentTime);
@@ -984,8 +1025,7 @@ void X11Backend::setTitle(SurfaceId id, std::string_view utf8) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(title.data());
   const int length = static_cast<int>(title.size());
   XChangeProperty(d.display, s->window, d.netWmName, d.utf8String, 8, PropModeReplace, bytes, length);
-  XChangeProperty(d.display, s->window, d.netWmIconName, d.utf8String, 8, PropModeReplace, bytes,
-                  length);
+  XChangeProperty(d.display, s->window, d.netWmIconName, d.utf8String, 8, PropModeReplace, bytes, length);
   // The ICCCM title, for window managers and tools that predate _NET_WM_NAME: Latin-1 (STRING)
   // where every character has one, UTF8_STRING otherwise, which such tools read as well.
   std::string latin1;
@@ -993,7 +1033,8 @@ void X11Backend::setTitle(SurfaceId id, std::string_view utf8) {
   XTextProperty property{};
   property.encoding = isLatin1 ? XA_STRING : d.utf8String;
   property.format = 8;
-  property.value = reinterpret_cast<unsigned char*>(isLatin1 ? latin1.data() : const_cast<char*>(title.data()));
+  property.value =
+      reinterpret_cast<unsigned char*>(isLatin1 ? latin1.data() : const_cast<char*>(title.data()));
   property.nitems = isLatin1 ? latin1.size() : title.size();
   XSetWMName(d.display, s->window, &property);
   XSetWMIconName(d.display, s->window, &property);
@@ -1035,8 +1076,7 @@ void X11Backend::moveResize(SurfaceId id, const RECT& screenRect) {
   if (s->requestedRects.size() > 64) s->requestedRects.pop_front();
   if (s->kind == SurfaceKind::Normal) d.setNormalHints(*s);
   XMoveResizeWindow(d.display, s->window, screenRect.left, screenRect.top,
-                    static_cast<unsigned>(widthOf(screenRect)),
-                    static_cast<unsigned>(heightOf(screenRect)));
+                    static_cast<unsigned>(widthOf(screenRect)), static_cast<unsigned>(heightOf(screenRect)));
 }
 
 void X11Backend::show(SurfaceId id, bool visible) {
@@ -1095,10 +1135,10 @@ void X11Backend::grabPointer(SurfaceId id) {
     d.grab = 0;
     return;
   }
-  const unsigned mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
-                        LeaveWindowMask;
-  const int result = XGrabPointer(d.display, s->window, False, mask, GrabModeAsync, GrabModeAsync,
-                                  None, None, CurrentTime);
+  const unsigned mask =
+      ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask;
+  const int result =
+      XGrabPointer(d.display, s->window, False, mask, GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
   d.grab = result == GrabSuccess ? id : 0;
 }
 

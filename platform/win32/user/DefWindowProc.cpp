@@ -235,6 +235,8 @@ LRESULT defaultProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
     case WM_NCLBUTTONDOWN: return ncButtonDown(hwnd, wParam, lParam);
+    case WM_NCMOUSEMOVE: hoverCaptionBox(hwnd, static_cast<LRESULT>(wParam)); return 0;
+    case WM_NCMOUSELEAVE: hoverCaptionBox(hwnd, HTNOWHERE); return 0;
     case WM_NCLBUTTONDBLCLK:
       // A double click on the window icon closes the window; on the caption it would maximize,
       // which these windows cannot; on a box it is one more press.

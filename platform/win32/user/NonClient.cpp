@@ -22,6 +22,43 @@ constexpr COLORREF kInactiveText = RGB(153, 153, 153);
 constexpr COLORREF kActiveBorder = RGB(100, 100, 100);
 constexpr COLORREF kInactiveBorder = RGB(170, 170, 170);
 constexpr COLORREF kDisabledGlyph = RGB(204, 204, 204);
+// Windows 10's caption boxes under the pointer and held down: the close box turns red with a white
+// glyph, the others light grey.
+constexpr COLORREF kCloseHot = RGB(0xE8, 0x11, 0x23);
+constexpr COLORREF kClosePressed = RGB(0xF1, 0x70, 0x7A);
+constexpr COLORREF kBoxHot = RGB(0xE5, 0xE5, 0xE5);
+constexpr COLORREF kBoxPressed = RGB(0xCC, 0xCC, 0xCC);
+constexpr COLORREF kCloseHotGlyph = RGB(255, 255, 255);
+
+// The caption box the pointer is over, and whether it is held down. There is one pointer, so one
+// box of one window at a time.
+struct CaptionBoxState {
+  HWND hwnd = nullptr;
+  LRESULT box = HTNOWHERE;
+  bool pressed = false;
+};
+std::mutex g_captionBoxMutex;
+CaptionBoxState g_captionBox;
+
+CaptionBoxState captionBoxOf(HWND hwnd) {
+  std::lock_guard lock(g_captionBoxMutex);
+  return g_captionBox.hwnd == hwnd ? g_captionBox : CaptionBoxState{};
+}
+
+// Changes the lit box and repaints the frames whose look changed.
+void setCaptionBox(const CaptionBoxState& next) {
+  CaptionBoxState previous;
+  {
+    std::lock_guard lock(g_captionBoxMutex);
+    previous = g_captionBox;
+    g_captionBox = next;
+  }
+  if (previous.hwnd == next.hwnd && previous.box == next.box && previous.pressed == next.pressed) return;
+  if (previous.hwnd && previous.hwnd != next.hwnd && IsWindow(previous.hwnd)) {
+    send(previous.hwnd, WM_NCPAINT, 1, 0);
+  }
+  if (next.hwnd && IsWindow(next.hwnd)) send(next.hwnd, WM_NCPAINT, 1, 0);
+}
 
 bool isEmptyRect(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
@@ -123,8 +160,18 @@ void drawCloseGlyph(HDC dc, const RECT& box, COLORREF color) {
   }
 }
 
+// The background of a lit caption box and the colour its glyph takes there.
+COLORREF litGlyph(HDC dc, const RECT& box, bool isClose, bool pressed, COLORREF glyph) {
+  if (isClose) {
+    fill(dc, box, pressed ? kClosePressed : kCloseHot);
+    return kCloseHotGlyph;
+  }
+  fill(dc, box, pressed ? kBoxPressed : kBoxHot);
+  return glyph;
+}
+
 void paintCaptionFrame(HDC dc, const FrameLayout& f, SIZE size, bool active, const std::string& title,
-                       HICON icon) {
+                       HICON icon, const CaptionBoxState& lit) {
   // The frame bands around the client area, then the 1-pixel border over them.
   fill(dc, RECT{0, 0, size.cx, f.insets.top}, kCaptionBack);
   fill(dc, RECT{0, f.insets.top, f.insets.left, size.cy}, kCaptionBack);
@@ -147,9 +194,16 @@ void paintCaptionFrame(HDC dc, const FrameLayout& f, SIZE size, bool active, con
             DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
   SelectObject(dc, oldFont);
 
-  if (!isEmptyRect(f.minRect)) drawMinimizeGlyph(dc, f.minRect, f.minEnabled ? text : kDisabledGlyph);
-  if (!isEmptyRect(f.maxRect)) drawMaximizeGlyph(dc, f.maxRect, f.maxEnabled ? text : kDisabledGlyph);
-  if (!isEmptyRect(f.closeRect)) drawCloseGlyph(dc, f.closeRect, text);
+  auto glyphFor = [&](LRESULT box, const RECT& r, COLORREF normal) {
+    return lit.box == box ? litGlyph(dc, r, box == HTCLOSE, lit.pressed, normal) : normal;
+  };
+  if (!isEmptyRect(f.minRect)) {
+    drawMinimizeGlyph(dc, f.minRect, glyphFor(HTMINBUTTON, f.minRect, f.minEnabled ? text : kDisabledGlyph));
+  }
+  if (!isEmptyRect(f.maxRect)) {
+    drawMaximizeGlyph(dc, f.maxRect, glyphFor(HTMAXBUTTON, f.maxRect, f.maxEnabled ? text : kDisabledGlyph));
+  }
+  if (!isEmptyRect(f.closeRect)) drawCloseGlyph(dc, f.closeRect, glyphFor(HTCLOSE, f.closeRect, text));
 }
 
 void paintPlainFrame(HDC dc, const Window& w, const FrameLayout& f, SIZE size) {
@@ -260,7 +314,7 @@ void paintFrame(HWND hwnd) {
   HDC dc = GetWindowDC(hwnd);
   if (!dc) return;
   if (f.caption) {
-    paintCaptionFrame(dc, f, size, active, title, icon);
+    paintCaptionFrame(dc, f, size, active, title, icon, captionBoxOf(hwnd));
   } else {
     paintPlainFrame(dc, copy, f, size);
   }
@@ -271,19 +325,46 @@ bool trackCaptionButton(HWND hwnd, LRESULT hit) {
   SetCapture(hwnd);
   bool released = false;
   bool over = true;
+  // The box looks pressed while the pointer is on it, and merely lit when it slides off.
+  setCaptionBox({hwnd, hit, true});
   ModalLoopHooks hooks;
   hooks.preTranslate = [&](MSG& m) {
     if (m.hwnd != hwnd) return false;
     if (m.message == WM_MOUSEMOVE || m.message == WM_LBUTTONUP) {
       over = nonClientHitTest(hwnd, m.pt) == hit;
       released = m.message == WM_LBUTTONUP;
+      if (!released) setCaptionBox({hwnd, over ? hit : HTNOWHERE, over});
       return true;
     }
     return false;
   };
   RunModalLoop([&] { return released || GetCapture() != hwnd; }, hooks);
   if (GetCapture() == hwnd) ReleaseCapture();
+  // The box acts now (the window closes or goes to the task bar) or not at all: either way it is
+  // no longer lit, and a pointer still on it lights it again when it moves.
+  setCaptionBox({});
   return released && over;
+}
+
+void hoverCaptionBox(HWND hwnd, LRESULT hit) {
+  FrameLayout f;
+  {
+    State& s = state();
+    Lock lock(s.mutex);
+    WindowPtr w = s.lookup(hwnd);
+    if (!w) return;
+    f = layoutFrame(*w);
+  }
+  const bool enabledBox = hit == HTCLOSE || (hit == HTMINBUTTON && f.minEnabled) ||
+                          (hit == HTMAXBUTTON && f.maxEnabled);
+  const LRESULT box = enabledBox ? hit : HTNOWHERE;
+  if (captionBoxOf(hwnd).box == box) return;
+  if (box != HTNOWHERE) {
+    // The leave notice turns the box off when the pointer goes into the client area or away.
+    TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE | TME_NONCLIENT, hwnd, 0};
+    TrackMouseEvent(&track);
+  }
+  setCaptionBox(box != HTNOWHERE ? CaptionBoxState{hwnd, box, false} : CaptionBoxState{});
 }
 
 void moveLoop(HWND hwnd) {

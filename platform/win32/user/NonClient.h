@@ -20,4 +20,8 @@ bool trackCaptionButton(HWND hwnd, LRESULT hit);
 // Moves the window with the mouse until the button comes up (Escape puts it back).
 void moveLoop(HWND hwnd);
 
+// The default WM_NCMOUSEMOVE (and, with HTNOWHERE, WM_NCMOUSELEAVE): lights the caption box under
+// the pointer, as Windows 10 does, until the pointer leaves it.
+void hoverCaptionBox(HWND hwnd, LRESULT hit);
+
 }  // namespace platform::user::detail

@@ -1,0 +1,167 @@
+#include "XObserver.h"
+
+#include <cstring>
+
+#include "platform/win32/gdi/surface.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/extensions/Xfixes.h>
+
+namespace e2e {
+
+XObserver::XObserver(const std::string& display) : m_display(XOpenDisplay(display.c_str())) {}
+
+XObserver::~XObserver() {
+  if (m_display) XCloseDisplay(m_display);
+}
+
+void XObserver::sync() { XSync(m_display, False); }
+
+std::uint32_t XObserver::pixel(unsigned long window, int x, int y) {
+  XImage* image = XGetImage(m_display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return 0xDEADBEEF;
+  const auto value = static_cast<std::uint32_t>(XGetPixel(image, 0, 0) & 0xFFFFFF);
+  XDestroyImage(image);
+  return value;
+}
+
+bool XObserver::capture(unsigned long window, platform::gdi::Surface& out) {
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(m_display, window, &attributes)) return false;
+  XImage* image = XGetImage(m_display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  if (!image) return false;
+  out = platform::gdi::Surface(attributes.width, attributes.height);
+  for (int y = 0; y < attributes.height; ++y) {
+    for (int x = 0; x < attributes.width; ++x) {
+      out.at(x, y) = 0xFF000000u | static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
+    }
+  }
+  XDestroyImage(image);
+  return true;
+}
+
+bool XObserver::screenshot(unsigned long window, const std::string& path) {
+  platform::gdi::Surface pixels;
+  return capture(window, pixels) && platform::gdi::WritePng(pixels, path.c_str());
+}
+
+std::vector<unsigned char> XObserver::bytes(unsigned long window, const char* name) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<unsigned char> result;
+  if (XGetWindowProperty(m_display, window, XInternAtom(m_display, name, False), 0, 1 << 20, False,
+                         AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+      data) {
+    const std::size_t unit = format == 32 ? sizeof(long) : static_cast<std::size_t>(format / 8);
+    result.assign(data, data + count * unit);
+    XFree(data);
+  }
+  return result;
+}
+
+std::vector<long> XObserver::longs(unsigned long window, const char* name) {
+  const auto raw = bytes(window, name);
+  std::vector<long> values(raw.size() / sizeof(long));
+  if (!values.empty()) std::memcpy(values.data(), raw.data(), values.size() * sizeof(long));
+  return values;
+}
+
+bool XObserver::viewable(unsigned long window) {
+  XWindowAttributes attributes{};
+  return XGetWindowAttributes(m_display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+unsigned long XObserver::findWindow(const std::string& title) {
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count)) return 0;
+  unsigned long found = 0;
+  for (unsigned i = 0; i < count && !found; ++i) {
+    const auto name = bytes(children[i], "_NET_WM_NAME");
+    if (std::string(name.begin(), name.end()) == title) found = children[i];
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+std::vector<unsigned long> XObserver::popups() {
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  std::vector<unsigned long> result;
+  if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count)) return result;
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(m_display, children[i], &attributes) && attributes.override_redirect &&
+        attributes.map_state == IsViewable) {
+      result.push_back(children[i]);
+    }
+  }
+  if (children) XFree(children);
+  return result;
+}
+
+std::pair<int, int> XObserver::position(unsigned long window) {
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
+  return {x, y};
+}
+
+void XObserver::requestClose(unsigned long window) {
+  XEvent message{};
+  message.xclient.type = ClientMessage;
+  message.xclient.window = window;
+  message.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
+  message.xclient.format = 32;
+  message.xclient.data.l[0] = static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
+  message.xclient.data.l[1] = CurrentTime;
+  XSendEvent(m_display, window, False, NoEventMask, &message);
+  XSync(m_display, False);
+}
+
+void XObserver::unmap(unsigned long window) {
+  XUnmapWindow(m_display, window);
+  XSync(m_display, False);
+}
+
+void XObserver::map(unsigned long window) {
+  XMapWindow(m_display, window);
+  XSync(m_display, False);
+}
+
+std::vector<unsigned long> XObserver::cursorImage() {
+  XSync(m_display, False);
+  XFixesCursorImage* image = XFixesGetCursorImage(m_display);
+  if (!image) return {};
+  std::vector<unsigned long> pixels(image->pixels, image->pixels + image->width * image->height);
+  pixels.push_back(image->width);
+  pixels.push_back(image->height);
+  XFree(image);
+  return pixels;
+}
+
+unsigned long XObserver::createHandWindow(int x, int y) {
+  const Window w = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), x, y, 40, 40, 0, 0, 0);
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  XChangeWindowAttributes(m_display, w, CWOverrideRedirect, &attributes);
+  XDefineCursor(m_display, w, XCreateFontCursor(m_display, XC_hand2));
+  XMapRaised(m_display, w);
+  XSync(m_display, False);
+  return w;
+}
+
+void XObserver::destroyWindow(unsigned long window) {
+  XDestroyWindow(m_display, window);
+  XSync(m_display, False);
+}
+
+}  // namespace e2e
