@@ -99,6 +99,28 @@ INT_PTR CDialog::DoModal() {
   return result;
 }
 
+BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
+  if (m_hWnd) return FALSE;
+  m_lpszTemplateName = MAKEINTRESOURCEA(nIDTemplate);
+  m_nIDHelp = nIDTemplate;
+  m_pParentWnd = pParentWnd;
+  const std::span<const std::uint8_t> data = findTemplate(m_lpszTemplateName);
+  if (data.empty() || !platform::dialogs::IsValidDialogTemplate(data)) return FALSE;
+
+  // Taken over before the first message, as in DoModal, so that OnInitDialog runs.
+  platform::user::SetWindowCreationHook([this](HWND hWnd) { SubclassWindow(hWnd); });
+  const HWND dialog = ::CreateDialogIndirectParamA(AfxGetInstanceHandle(),
+                                                   reinterpret_cast<LPCDLGTEMPLATEA>(data.data()),
+                                                   pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr,
+                                                   &AfxDlgProc, 0);
+  platform::user::SetWindowCreationHook(nullptr);
+  if (!dialog || !::IsWindow(dialog)) {
+    if (m_hWnd) DestroyWindow();
+    return FALSE;
+  }
+  return TRUE;
+}
+
 void CDialog::EndDialog(int nResult) {
   m_bModalEnded = true;
   m_nModalResult = nResult;

@@ -1,7 +1,7 @@
 // CDialog: a dialog box from a DIALOGEX template in the module's resources, run modally by
-// DoModal. The dialog window is attached to the object from its first message, so every message
-// (WM_INITDIALOG included) goes through the message map; what no handler takes reaches the dialog
-// manager's default processing (DefDlgProc) through Default().
+// DoModal or created modelessly by Create. The dialog window is attached to the object from its
+// first message, so every message (WM_INITDIALOG included) goes through the message map; what no
+// handler takes reaches the dialog manager's default processing (DefDlgProc) through Default().
 #pragma once
 
 #include "platform/mfc/CDataExchange.h"
@@ -16,6 +16,10 @@ class CDialog : public CWnd {
   // Runs the dialog modally with its owner disabled. Returns the value given to EndDialog, or -1
   // when the template is missing or the window could not be created.
   virtual INT_PTR DoModal();
+  // Creates the dialog modelessly from the template: the window exists and WM_INITDIALOG has run
+  // when it returns TRUE; the caller's message loop drives it. FALSE when the template is missing
+  // or the window could not be created.
+  BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
   // Ends a modal dialog; DoModal returns nResult once the current message is handled.
   void EndDialog(int nResult);
 

@@ -14,6 +14,8 @@ namespace {
 
 constexpr UINT_PTR kInitialTimer = 1;
 constexpr UINT_PTR kAutopopTimer = 2;
+constexpr UINT_PTR kLeaveTimer = 3;
+constexpr UINT kLeavePollMs = 100;
 
 // Windows 10 (visual styles) tooltip colours, which replace COLOR_INFOBK / COLOR_INFOTEXT.
 constexpr COLORREF kBackground = RGB(0xFF, 0xFF, 0xFF);
@@ -192,6 +194,27 @@ bool ownerActive(HWND tip, const Tool& tool) {
   return root && GetActiveWindow() == root;
 }
 
+// A dismissed tip may show again once the pointer has left its tool. The owner relays only what
+// reaches the tool's own window, so the tooltip watches the pointer itself, as the common control
+// notices that the pointer left a tool without being told.
+void suppress(HWND tip, TooltipState& s, int tool) {
+  s.suppressed = tool;
+  if (tool >= 0) SetTimer(tip, kLeaveTimer, kLeavePollMs, nullptr);
+}
+
+void checkLeft(HWND tip, TooltipState& s) {
+  if (s.suppressed >= 0) {
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    HWND under = WindowFromPoint(cursor);
+    POINT pt = cursor;
+    if (under) ScreenToClient(under, &pt);
+    if (under && toolAt(s, under, pt) == s.suppressed) return;
+    s.suppressed = -1;
+  }
+  KillTimer(tip, kLeaveTimer);
+}
+
 void show(HWND tip, TooltipState& s, int index) {
   const Tool& tool = s.tools[static_cast<std::size_t>(index)];
   if (!s.active || !ownerActive(tip, tool)) return;
@@ -218,7 +241,7 @@ void relay(HWND tip, TooltipState& s, const MSG* msg) {
     case WM_MBUTTONUP: {
       // A button dismisses the tip; it does not come back until the pointer leaves the tool.
       const POINT pt{GET_X_LPARAM(msg->lParam), GET_Y_LPARAM(msg->lParam)};
-      s.suppressed = toolAt(s, msg->hwnd, pt);
+      suppress(tip, s, toolAt(s, msg->hwnd, pt));
       cancel(tip, s);
       hide(tip, s);
       return;
@@ -313,8 +336,10 @@ LRESULT CALLBACK tooltipProc(HWND tip, UINT msg, WPARAM wParam, LPARAM lParam) {
         s.pending = -1;
         if (tool >= 0 && tool < static_cast<int>(s.tools.size())) show(tip, s, tool);
       } else if (wParam == kAutopopTimer) {
-        s.suppressed = s.shown;
+        suppress(tip, s, s.shown);
         hide(tip, s);
+      } else if (wParam == kLeaveTimer) {
+        checkLeft(tip, s);
       }
       return 0;
     case TTM_ADDTOOLA: {

@@ -25,6 +25,10 @@ inline constexpr int SE_ERR_NOASSOC = 31;
 // SE_ERR_NOASSOC (an unknown verb, or no opener installed).
 HINSTANCE ShellExecuteA(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters, LPCSTR lpDirectory,
                         INT nShowCmd);
+inline HINSTANCE ShellExecute(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters, LPCSTR lpDirectory,
+                              INT nShowCmd) {
+  return ShellExecuteA(hwnd, lpOperation, lpFile, lpParameters, lpDirectory, nShowCmd);
+}
 
 namespace platform::shell {
 
