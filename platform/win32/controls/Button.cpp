@@ -453,11 +453,8 @@ LRESULT CALLBACK buttonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_SETTEXT:
-    case WM_SETFONT: {
-      const LRESULT r = DefWindowProcA(hwnd, msg, wParam, msg == WM_SETFONT ? 0 : lParam);
-      if (msg == WM_SETTEXT || LOWORD(static_cast<DWORD_PTR>(lParam))) InvalidateRect(hwnd, nullptr, TRUE);
-      return r;
-    }
+    case WM_SETFONT:
+      return setTextOrFont(hwnd, msg, wParam, lParam);
     case BM_GETCHECK: return (isCheckType(type) || isRadioType(type)) ? s.check : BST_UNCHECKED;
     case BM_SETCHECK: setCheck(hwnd, s, static_cast<UINT>(wParam)); return 0;
     case BM_GETSTATE:

@@ -95,6 +95,14 @@ class SavedDC {
   int m_saved;
 };
 
+// WM_SETTEXT and WM_SETFONT as buttons and statics handle them: the default processing stores the
+// text or font, then the control repaints (for WM_SETFONT only when lParam asks for a redraw).
+inline LRESULT setTextOrFont(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const LRESULT r = DefWindowProcA(hwnd, msg, wParam, msg == WM_SETFONT ? 0 : lParam);
+  if (msg == WM_SETTEXT || LOWORD(static_cast<DWORD_PTR>(lParam))) InvalidateRect(hwnd, nullptr, TRUE);
+  return r;
+}
+
 void registerButtonClass();
 void registerStaticClass();
 void registerTooltipClass();

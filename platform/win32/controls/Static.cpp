@@ -223,8 +223,7 @@ LRESULT CALLBACK staticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SETTEXT:
     case WM_SETFONT: {
-      const LRESULT r = DefWindowProcA(hwnd, msg, wParam, msg == WM_SETFONT ? 0 : lParam);
-      if (msg == WM_SETTEXT || LOWORD(static_cast<DWORD_PTR>(lParam))) InvalidateRect(hwnd, nullptr, TRUE);
+      const LRESULT r = setTextOrFont(hwnd, msg, wParam, lParam);
       return msg == WM_SETTEXT ? TRUE : r;
     }
     case STM_SETIMAGE: return setImage(hwnd, s, wParam, reinterpret_cast<HANDLE>(lParam));
