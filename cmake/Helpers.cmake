@@ -21,16 +21,29 @@ function(cb_add_all_subdirectories)
   endforeach()
 endfunction()
 
-# cb_add_test(NAME name SOURCES ... LIBS ... [LABELS ...])
+# cb_add_test(NAME name SOURCES ... LIBS ... [LABELS ...] [TIMEOUT seconds])
 # One GoogleTest program registered with CTest. Tests labelled "threading" are also built and
 # run under ThreadSanitizer by scripts/test; everything runs under AddressSanitizer and UBSan.
+# Every test case gets a short time limit, so that a deadlock fails in seconds rather than holding
+# the run for minutes; the few programs whose cases are slow by nature name a limit of their own.
+set(CB_DEFAULT_TEST_TIMEOUT 60 CACHE STRING "Seconds one test case may run before it counts as failed")
+
 function(cb_add_test)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(CB_SANITIZE STREQUAL "thread" AND NOT "threading" IN_LIST T_LABELS)
     return()
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT ${CB_DEFAULT_TEST_TIMEOUT})
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   include(GoogleTest)
-  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}")
+  set(properties TIMEOUT ${T_TIMEOUT})
+  if(T_LABELS)
+    # Several labels travel as one value of the property list.
+    string(REPLACE ";" "\\;" labels "${T_LABELS}")
+    list(APPEND properties LABELS "${labels}")
+  endif()
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
