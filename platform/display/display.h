@@ -87,6 +87,8 @@ enum class EventKind : std::uint8_t {
   Iconified,      // the desktop minimized the surface
   Restored,       // the desktop restored it
   Configured,     // the desktop moved or resized it: rect = its new screen rectangle
+  KeyboardState,  // the desktop had the keyboard for a while (a menu of its own): keys may have
+                  // come up unseen; modifiers = what is held now
 };
 
 struct Event {

@@ -332,6 +332,18 @@ void HeadlessBackend::pressKey(KeyCode key, std::uint32_t character) {
 // ---------------------------------------------------------------------------------------------
 // The desktop
 
+void HeadlessBackend::desktopTakesKeyUp(KeyCode key) {
+  std::lock_guard lock(m_mutex);
+  if (key == keys::Shift) m_shift = false;
+  if (key == keys::Control) m_control = false;
+  if (key == keys::Alt) m_alt = false;
+  if (m_focus == 0) return;
+  Event e;
+  e.kind = EventKind::KeyboardState;
+  e.surface = m_focus;
+  pushLocked(e);
+}
+
 void HeadlessBackend::desktopFocus(SurfaceId id) {
   std::lock_guard lock(m_mutex);
   if (m_focus == id) return;

@@ -78,6 +78,10 @@ class HeadlessBackend final : public Backend {
   void desktopIconify(SurfaceId id);
   void desktopRestore(SurfaceId id);
   void desktopExpose(SurfaceId id, const RECT& rect);
+  // The desktop takes the keyboard for a moment (a window manager's own menu on Alt+Space) and
+  // `key` comes up meanwhile: the focused surface never sees the release, only that the desktop
+  // gave the keyboard back.
+  void desktopTakesKeyUp(KeyCode key);
 
   // Moves the virtual clock and wakes whoever waits on it.
   void advanceTime(std::uint64_t ms);

@@ -41,6 +41,7 @@ constexpr EventKind kExpose = EventKind::Expose;
 constexpr EventKind kIconified = EventKind::Iconified;
 constexpr EventKind kRestored = EventKind::Restored;
 constexpr EventKind kConfigured = EventKind::Configured;
+constexpr EventKind kKeyboardState = EventKind::KeyboardState;
 // X.h also defines CursorShape.
 using Shape = CursorShape;
 
@@ -350,6 +351,7 @@ struct X11Backend::Impl {
   void translatePointer(XEvent& ev);
   void translateKey(XEvent& ev);
   void translateFocus(XEvent& ev);
+  std::uint32_t heldModifiers();
   void translateConfigure(XSurface& s, const XConfigureEvent& ev);
   void answerClientMessage(XSurface& s, XClientMessageEvent& ev);
 };
@@ -790,6 +792,15 @@ void X11Backend::Impl::translateKey(XEvent& ev) {
   push(e);
 }
 
+// The modifier keys and buttons held now, from the server.
+std::uint32_t X11Backend::Impl::heldModifiers() {
+  Window rootReturn = 0, child = 0;
+  int rootX = 0, rootY = 0, x = 0, y = 0;
+  unsigned state = 0;
+  if (!XQueryPointer(display, root, &rootReturn, &child, &rootX, &rootY, &x, &y, &state)) return 0;
+  return modifiersOf(state);
+}
+
 void X11Backend::Impl::translateFocus(XEvent& ev) {
   XSurface* s = findWindow(ev.xfocus.window);
   if (!s) return;
@@ -798,14 +809,25 @@ void X11Backend::Impl::translateFocus(XEvent& ev) {
       detail == NotifyDetailNone) {
     return;
   }
-  if (ev.xfocus.mode == NotifyGrab || ev.xfocus.mode == NotifyUngrab) return;
   Event e;
   e.surface = s->id;
+  if (ev.xfocus.mode == NotifyGrab || ev.xfocus.mode == NotifyUngrab) {
+    // The desktop took the keyboard for a while (a window manager's own menu on Alt+Space): keys
+    // that came up meanwhile were never reported. When it gives the keyboard back, the layer
+    // learns what is held now.
+    heldKeys.clear();
+    if (ev.type != FocusIn || ev.xfocus.mode != NotifyUngrab || focused != s->id) return;
+    e.kind = kKeyboardState;
+    e.modifiers = heldModifiers();
+    push(e);
+    return;
+  }
   if (ev.type == FocusIn) {
     // The focus the layer gave itself is no news to it.
     if (focused == s->id) return;
     focused = s->id;
     e.kind = kFocusIn;
+    e.modifiers = heldModifiers();
   } else {
     if (focused != s->id) return;
     focused = 0;

@@ -79,13 +79,26 @@ void setKey(State& s, int vk, bool down) {
   k = down ? (k | 0x80) : (k & ~0x80);
 }
 
+// The modifier keys as the event says they are held. Every event carries them, so a release the
+// layer never saw (the desktop had the keyboard at the time) cannot leave a key held for good.
+void syncModifierKeys(State& s, std::uint32_t modifiers) {
+  setKey(s, VK_SHIFT, modifiers & display::ModShift);
+  setKey(s, VK_CONTROL, modifiers & display::ModControl);
+  setKey(s, VK_MENU, modifiers & display::ModAlt);
+}
+
+void refreshModifierKeys(std::uint32_t modifiers) {
+  State& s = state();
+  Lock lock(s.mutex);
+  syncModifierKeys(s, modifiers);
+}
+
 void syncMouseKeys(State& s, const display::Event& e) {
   const WPARAM flags = keyFlags(e);
   setKey(s, VK_LBUTTON, flags & MK_LBUTTON);
   setKey(s, VK_RBUTTON, flags & MK_RBUTTON);
   setKey(s, VK_MBUTTON, flags & MK_MBUTTON);
-  setKey(s, VK_SHIFT, e.modifiers & display::ModShift);
-  setKey(s, VK_CONTROL, e.modifiers & display::ModControl);
+  syncModifierKeys(s, e.modifiers);
 }
 
 // Whether leaving the tracked window (or its client area) happened with the pointer now at `under`.
@@ -230,9 +243,12 @@ std::vector<MSG> keyEvent(const display::Event& e) {
   Lock lock(s.mutex);
   const bool down = e.kind == display::EventKind::KeyDown;
   const int vk = e.key & 0xFF;
+  // The event's modifiers are those held before it: a modifier's own press and release are
+  // counted as the event itself says.
+  syncModifierKeys(s, e.modifiers);
   setKey(s, vk, down);
-  const bool alt = (e.modifiers & display::ModAlt) || (s.keys[VK_MENU] & 0x80);
-  const bool control = (e.modifiers & display::ModControl) || (s.keys[VK_CONTROL] & 0x80);
+  const bool alt = (e.modifiers & display::ModAlt) || vk == VK_MENU;
+  const bool control = (e.modifiers & display::ModControl) || vk == VK_CONTROL;
   bool sys = (alt && !control) || vk == VK_F10;
   HWND target = s.lookup(q->focus) ? q->focus : nullptr;
   if (!target) {
@@ -297,6 +313,7 @@ std::vector<MSG> translateEvent(const display::Event& e) {
     case EventKind::PointerLeft: return pointerLeft(e);
     case EventKind::KeyDown:
     case EventKind::KeyUp: return keyEvent(e);
+    case EventKind::KeyboardState: refreshModifierKeys(e.modifiers); return {};
     default: break;
   }
   State& s = state();
@@ -316,6 +333,8 @@ std::vector<MSG> translateEvent(const display::Event& e) {
   }
   switch (e.kind) {
     case EventKind::FocusIn:
+      // Keys may have come up while another window had the keyboard.
+      refreshModifierKeys(e.modifiers);
       if (IsWindowEnabled(top)) {
         activate(top, true);
       } else if (HWND popup = GetWindow(top, GW_ENABLEDPOPUP)) {

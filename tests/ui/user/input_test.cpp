@@ -290,6 +290,36 @@ TEST_F(InputTest, AltF4ClosesTheWindow) {
   EXPECT_FALSE(IsWindow(top));
 }
 
+// A window manager that takes Alt+Space for its own menu keeps the keyboard until the menu
+// closes: the Alt release goes to it. The layer must not go on believing Alt is held, or every
+// later key would come as a system key (Enter, Tab and Escape doing nothing in a dialog).
+TEST_F(InputTest, AltReleasedWhileTheDesktopHadTheKeyboardIsNotHeldAfterwards) {
+  SetFocus(a);
+  screen().keyDown(keys::Alt);
+  screen().keyDown(keys::Space, ' ');
+  pumpUntilIdle();
+  EXPECT_LT(GetKeyState(VK_MENU), 0);
+  screen().desktopTakesKeyUp(keys::Alt);
+  pumpUntilIdle();
+  EXPECT_GE(GetKeyState(VK_MENU), 0) << "Alt still held once the desktop gave the keyboard back";
+
+  // Even without word from the desktop, the next key says what is held.
+  screen().keyDown(keys::Alt);
+  pumpUntilIdle();
+  screen().desktopTakesKeyUp(keys::Alt);
+  {
+    // The backend's notice is dropped here, as when a desktop grabs and releases too fast to tell.
+    platform::display::Event dropped;
+    while (screen().nextEvent(dropped)) {
+    }
+  }
+  clearLog();
+  pressKey(keys::Return, '\r');
+  EXPECT_EQ(messagesOf(a, {WM_KEYDOWN, WM_SYSKEYDOWN, WM_CHAR, WM_SYSCHAR, WM_KEYUP, WM_SYSKEYUP}),
+            (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYUP}));
+  EXPECT_GE(GetKeyState(VK_MENU), 0);
+}
+
 TEST_F(InputTest, TheFrameAnswersHitTests) {
   platform::gdi::Surface picture(32, 32, 0xFF336699u);
   HICON icon = platform::gdi::CreateIconFromSurface(picture);
