@@ -1,0 +1,70 @@
+#include "dialogs/AboutDlg.h"
+
+#include "app/resource.h"
+#include "controls/ShadeRender.h"
+
+BEGIN_MESSAGE_MAP(CAboutDlg, CDialog)
+  ON_WM_PAINT()
+  ON_WM_CTLCOLOR()
+END_MESSAGE_MAP()
+
+CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX, nullptr) {}
+
+CAboutDlg::~CAboutDlg() = default;
+
+void CAboutDlg::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_ABOUT_TITLE, m_lblTitle);
+  DDX_Control(pDX, IDC_ABOUT_WEBSITE, m_linkWebSite);
+}
+
+BOOL CAboutDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+
+  m_linkWebSite.SetLinkUrl("www.quenfort.com/corvane-blocker-tool.php");
+  m_linkWebSite.SetLinkColor(RGB(0, 0, 102));
+  m_linkWebSite.EnableLinkTip(TRUE);
+  m_linkWebSite.SetLinkTipText("Click here to get the latest version of CorvaneBlocker");
+
+  // Without the font the title keeps drawing in the system font.
+  m_fontTitle.CreateFont(16, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                         CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, 0, "MS Shell Dlg");
+  m_lblTitle.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_fontTitle.GetSafeHandle()), TRUE);
+  return TRUE;
+}
+
+void CAboutDlg::OnPaint() {
+  CPaintDC dc(this);
+  CRect rcClient;
+  GetClientRect(&rcClient);
+  const int w = rcClient.Width();
+  const int h = rcClient.Height();
+
+  // Fresh noise at every paint, built off screen and copied in one piece.
+  RenderShade(m_dibBackground, Cushion, w, h);
+  CDC memDC;
+  memDC.CreateCompatibleDC(&dc);
+  CBitmap bmpOffscreen;
+  bmpOffscreen.CreateCompatibleBitmap(&dc, w, h);
+  CBitmap* pOldBitmap = memDC.SelectObject(&bmpOffscreen);
+  m_dibBackground.DrawAt(memDC.GetSafeHdc(), 0, 0);
+  dc.BitBlt(0, 0, w, h, &memDC, 0, 0, SRCCOPY);
+  memDC.SelectObject(pOldBitmap);
+}
+
+HBRUSH CAboutDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+  HBRUSH hbr = CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
+  switch (pWnd->GetDlgCtrlID()) {
+    case IDC_ABOUT_TITLE:
+    case IDC_ABOUT_AUTHOR:
+    case IDC_ABOUT_WEBSITE:
+    case IDC_ABOUT_EMAIL:
+    case IDC_ABOUT_COPYRIGHT:
+    case IDC_ABOUT_NOTE:
+      // The texts keep their colours (the link its own) over the shaded background.
+      pDC->SetBkMode(TRANSPARENT);
+      return reinterpret_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+    default:
+      return hbr;
+  }
+}

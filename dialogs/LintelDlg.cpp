@@ -1,0 +1,366 @@
+#include "dialogs/LintelDlg.h"
+
+#include <cstdio>
+
+#include "platform/win32/crt/crt.h"
+
+#include "app/resource.h"
+#include "blocking/HostsFile.h"
+#include "blocking/SystemHelpers.h"
+#include "controls/ShadeRender.h"
+#include "dialogs/AboutDlg.h"
+
+namespace {
+
+// The maker's pages that the links open.
+constexpr char kProductPageNoScheme[] = "www.quenfort.com/corvane-blocker-tool.php";
+constexpr char kProductPage[] = "http://www.quenfort.com/corvane-blocker-tool.php";
+constexpr char kDownloadPage[] = "http://www.quenfort.com/download.php";
+
+constexpr char kMessageCaption[] = "Corvane Blocker";
+constexpr char kRestartHint[] =
+    "You may have to restart the applications (like Firefox, Chrome, IE etc) for changes to take effect.";
+
+// Text colours of the status labels.
+constexpr COLORREF kStatusCaptionColor = RGB(32, 32, 32);
+constexpr COLORREF kBlockedColor = RGB(255, 0, 0);
+constexpr COLORREF kUnblockedColor = RGB(0, 102, 255);
+
+// Both shade-button placements this dialog uses.
+constexpr int kIconLeft = 256;    // BS_LEFT
+constexpr int kIconCenter = 768;  // BS_CENTER
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CLintelDlg, CDialog)
+  ON_WM_SYSCOMMAND()
+  ON_WM_PAINT()
+  ON_WM_CTLCOLOR()
+  ON_WM_QUERYDRAGICON()
+  ON_BN_CLICKED(IDOK, &CLintelDlg::OnBlockCorvane)
+  ON_MESSAGE(WM_LINK_CLICKED, &CLintelDlg::OnLinkClicked)
+  ON_WM_SIZE()
+  ON_WM_ERASEBKGND()
+  ON_BN_CLICKED(IDC_CLOSE_BUTTON, &CLintelDlg::OnCloseButton)
+  ON_BN_CLICKED(IDC_HELP_BUTTON, &CLintelDlg::OnHelpButton)
+  ON_BN_CLICKED(IDC_UNBLOCK_BUTTON, &CLintelDlg::OnUnblockButton)
+  ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CLintelDlg::CLintelDlg(CWnd* /*pParent*/)
+    : CDialog(IDD_CORVANEBLOCKER_DIALOG, nullptr),
+      m_hIcon(AfxGetApp()->LoadIcon(IDR_MAINFRAME)),
+      m_bInitialized(FALSE),
+      m_bResizing(FALSE),
+      m_nBannerWidth(0),
+      m_nBannerHeight(0) {}
+
+// The controls go before the fonts they draw with: members are destroyed in reverse order, and
+// the fonts are declared first.
+CLintelDlg::~CLintelDlg() = default;
+
+void CLintelDlg::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_SHOW_HELP, m_linkShowHelp);
+  DDX_Control(pDX, IDC_ABOUT_LINK, m_linkAbout);
+  DDX_Control(pDX, IDOK, m_btnAction);
+  DDX_Control(pDX, IDC_NEW_VERSION, m_linkNewVersion);
+  DDX_Control(pDX, IDC_CLOSE_BUTTON, m_btnClose);
+  DDX_Control(pDX, IDC_HELP_BUTTON, m_btnHelp);
+  DDX_Control(pDX, IDC_STATUS_BUTTON, m_btnStatus);
+  DDX_Control(pDX, IDC_STATUS_CAPTION, m_lblStatusCaption);
+  DDX_Control(pDX, IDC_BLOCKED, m_lblBlocked);
+  DDX_Control(pDX, IDC_UNBLOCK_BUTTON, m_btnUnblock);
+  DDX_Control(pDX, IDC_UNBLOCKED, m_lblUnblocked);
+  DDX_Control(pDX, IDC_MORE_TOOLS, m_linkMoreTools);
+  DDX_Control(pDX, IDC_BANNER, m_picBanner);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Initialisation
+
+BOOL CLintelDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+
+  AddAboutToSystemMenu();
+  SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+  SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+
+  GetHostsFilePath(m_szHostsFile);
+
+  ConfigureLinks();
+  ConfigureButtons();
+  CreateStatusFonts();
+  RefreshBlockStatus();
+
+  // The banner's reference size is the size of its bitmap, which the picture control took on
+  // when it was created; from here on the banner follows the client width.
+  CRect rcBanner;
+  m_picBanner.GetClientRect(&rcBanner);
+  m_nBannerWidth = rcBanner.right - rcBanner.left;
+  m_nBannerHeight = rcBanner.bottom - rcBanner.top;
+  m_bInitialized = TRUE;
+  FitBannerToClientWidth();
+
+  // The focus goes to the first control in tab order, the action button.
+  return TRUE;
+}
+
+void CLintelDlg::AddAboutToSystemMenu() {
+  CMenu* pSysMenu = GetSystemMenu(FALSE);
+  if (pSysMenu == nullptr) return;
+  CString strAboutMenu;
+  strAboutMenu.LoadString(IDS_ABOUTBOX);
+  if (strAboutMenu.IsEmpty()) return;
+  pSysMenu->AppendMenu(MF_SEPARATOR);
+  pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, strAboutMenu);
+}
+
+void CLintelDlg::CreateDialogFont(CFont& font, int nHeight, int nWeight, LPCTSTR lpszFace) {
+  font.CreateFont(nHeight, 0, 0, 0, nWeight, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                  CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, 0, lpszFace);
+}
+
+void CLintelDlg::ConfigureLinks() {
+  CreateDialogFont(m_fontLinkSemiBold, 12, FW_SEMIBOLD, "Tahoma");
+  m_linkShowHelp.SetFont(&m_fontLinkSemiBold);
+  m_linkAbout.SetFont(&m_fontLinkSemiBold);
+
+  // The About link only tells the dialog: no URL, no tip.
+  m_linkAbout.SetNotifyParent(TRUE);
+
+  m_linkShowHelp.SetLinkUrl(kProductPageNoScheme);
+  m_linkShowHelp.EnableLinkTip(TRUE);
+  m_linkShowHelp.SetLinkTipText("Click here to get the latest version of 'CorvaneBlocker'");
+
+  CreateDialogFont(m_fontLinkBold, 12, FW_BOLD, "MS Shell Dlg");
+  m_linkNewVersion.SetFont(&m_fontLinkBold);
+  m_linkNewVersion.SetLinkUrl(kProductPage);
+  m_linkNewVersion.EnableLinkTip(TRUE);
+  m_linkNewVersion.SetLinkColor(RGB(255, 255, 255));
+  m_linkNewVersion.SetLinkTipText("Download New version of Corvane Blocker");
+
+  m_linkMoreTools.SetFont(&m_fontLinkBold);
+  m_linkMoreTools.SetLinkUrl(kDownloadPage);
+  m_linkMoreTools.EnableLinkTip(TRUE);
+  m_linkMoreTools.SetLinkColor(RGB(96, 96, 96));
+  m_linkMoreTools.SetHoverColor(RGB(255, 0, 0));
+  m_linkMoreTools.SetLinkTipText("Get 100's of other Free Security Tools from Quenfort");
+}
+
+void CLintelDlg::SetDialogCaptionColors(CxShadeButton& button) {
+  button.SetCaptionColors(RGB(0, 0, 0), RGB(255, 0, 0));
+}
+
+void CLintelDlg::ConfigureButtons() {
+  m_btnAction.SetCaptionFont("Tahoma", 19, FW_HEAVY, FALSE, FALSE);
+  m_btnAction.SetTipTexts("Block Corvane on your system", "");
+  m_btnAction.PrepareShades();
+  SetDialogCaptionColors(m_btnAction);
+  m_btnAction.SetIcon(IDI_BLOCK, kIconLeft, IDI_BLOCK_DISABLED, IDI_BLOCK_HOVER, 8);
+
+  m_btnStatus.SetTipTexts("Current Corvane Status", "");
+  m_btnStatus.PrepareShades();
+  SetDialogCaptionColors(m_btnStatus);
+  m_btnStatus.SetIcon(IDI_UNBLOCKED, kIconCenter, IDI_UNBLOCKED, IDI_UNBLOCKED_HOVER, 4);
+
+  m_btnHelp.SetTipTexts("Get more help on Corvane Blocker Tool", "");
+  m_btnHelp.PrepareShades();
+  SetDialogCaptionColors(m_btnHelp);
+  m_btnHelp.SetIcon(IDI_HELP, kIconCenter, IDI_HELP, IDI_HELP_HOVER, 4);
+}
+
+void CLintelDlg::CreateStatusFonts() {
+  CreateDialogFont(m_fontStatusCaption, 21, FW_EXTRABOLD, "MS Shell Dlg");
+  CreateDialogFont(m_fontStatusValue, 24, FW_EXTRABOLD, "Tahoma");
+  m_lblStatusCaption.SetFont(&m_fontStatusCaption);
+  m_lblBlocked.SetFont(&m_fontStatusValue);
+  m_lblUnblocked.SetFont(&m_fontStatusValue);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Status display and block command
+
+void CLintelDlg::RepaintNow(CWnd& control) {
+  control.InvalidateRect(nullptr, TRUE);
+  control.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+void CLintelDlg::ShowBlockStatus(BOOL blocked) {
+  if (blocked) {
+    m_btnStatus.SetTipTexts("Current Corvane Status: BLOCKED", "");
+    m_btnStatus.SetIcon(IDI_BLOCKED, kIconCenter, IDI_BLOCKED, IDI_BLOCKED_HOVER, 4);
+  } else {
+    m_btnStatus.SetTipTexts("Current Corvane Status: UNBLOCKED", "");
+    m_btnStatus.SetIcon(IDI_UNBLOCKED, kIconCenter, IDI_UNBLOCKED, IDI_UNBLOCKED_HOVER, 4);
+  }
+  RepaintNow(m_btnStatus);
+
+  m_lblUnblocked.ShowWindow(blocked ? SW_HIDE : SW_SHOWNORMAL);
+  m_lblBlocked.ShowWindow(blocked ? SW_SHOWNORMAL : SW_HIDE);
+
+  if (blocked) {
+    m_btnAction.SetTipTexts("Unblock Corvane on your system", "");
+    m_btnAction.SetWindowText("Unblock Corvane");
+    m_btnAction.SetIcon(IDI_UNBLOCK, kIconLeft, IDI_UNBLOCK_DISABLED, IDI_UNBLOCK_HOVER, 8);
+  } else {
+    m_btnAction.SetTipTexts("Block Corvane on your system", "");
+    m_btnAction.SetWindowText("Block Corvane");
+    m_btnAction.SetIcon(IDI_BLOCK, kIconLeft, IDI_BLOCK_DISABLED, IDI_BLOCK_HOVER, 8);
+  }
+  RepaintNow(m_btnAction);
+}
+
+void CLintelDlg::RefreshBlockStatus() { ShowBlockStatus(CheckDNSInFile()); }
+
+void CLintelDlg::ShowCommandResult(LPCTSTR lpszText, UINT nIcon) {
+  MessageBox(lpszText, kMessageCaption, MB_OK | nIcon);
+}
+
+void CLintelDlg::OnBlockCorvane() {
+  // The caption names the action; it is always one of the two texts ShowBlockStatus sets.
+  char szCaption[256] = "";
+  m_btnAction.GetWindowText(szCaption, sizeof szCaption);
+
+  const BOOL bWasReadOnly = IsFileReadOnly(m_szHostsFile);
+  if (bWasReadOnly) SetFileReadOnly(m_szHostsFile, FALSE);
+
+  char szMessage[512];
+  if (_stricmp(szCaption, "block corvane") == 0) {
+    // Taking out what is already there first leaves exactly one copy of the list.
+    RemoveDNSFromFile();
+    if (!AddDnsToFile()) {
+      ShowCommandResult(
+          "Failed to Block Corvane on your system. Make sure you have admin permissions and try again.",
+          MB_ICONERROR);
+    } else {
+      ShowBlockStatus(TRUE);
+      std::snprintf(szMessage, sizeof szMessage, "%s\n\n%s", "Successfully Blocked Corvane on your system.",
+                    kRestartHint);
+      ShowCommandResult(szMessage, MB_ICONINFORMATION);
+    }
+  } else if (!RemoveDNSFromFile()) {
+    ShowCommandResult(
+        "Failed to Unblock Corvane on your system. Make sure you have admin permissions and try again.",
+        MB_ICONERROR);
+  } else {
+    ShowBlockStatus(FALSE);
+    std::snprintf(szMessage, sizeof szMessage, "%s\n\n%s", "Successfully Unblocked Corvane on your system.",
+                  kRestartHint);
+    ShowCommandResult(szMessage, MB_ICONINFORMATION);
+  }
+
+  if (bWasReadOnly) SetFileReadOnly(m_szHostsFile, TRUE);
+}
+
+void CLintelDlg::OnHelpButton() { LaunchInternetExplorer(); }
+
+// The hidden button's click does nothing.
+void CLintelDlg::OnUnblockButton() {}
+
+// ---------------------------------------------------------------------------------------------
+// System menu, links, closing
+
+void CLintelDlg::RunAboutDialog() {
+  CAboutDlg dlgAbout;
+  dlgAbout.DoModal();
+}
+
+void CLintelDlg::OnSysCommand(UINT nID, LPARAM lParam) {
+  if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
+    RunAboutDialog();
+  } else {
+    CDialog::OnSysCommand(nID, lParam);
+  }
+}
+
+HCURSOR CLintelDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
+
+LRESULT CLintelDlg::OnLinkClicked(WPARAM wParam, LPARAM /*lParam*/) {
+  if (wParam == IDC_ABOUT_LINK) RunAboutDialog();
+  return 0;
+}
+
+void CLintelDlg::OnCloseButton() { OnCancel(); }
+
+void CLintelDlg::OnDestroy() { CDialog::OnDestroy(); }
+
+// ---------------------------------------------------------------------------------------------
+// Layout and painting
+
+void CLintelDlg::OnSize(UINT nType, int cx, int cy) {
+  CDialog::OnSize(nType, cx, cy);
+  if (!m_bInitialized) return;
+  if (nType != SIZE_RESTORED && nType != SIZE_MAXIMIZED) return;
+  m_bResizing = TRUE;
+  ResizeControls(cx, cy);
+  m_bResizing = FALSE;
+  InvalidateRect(nullptr, FALSE);
+  UpdateWindow();
+}
+
+void CLintelDlg::ResizeControls(int cx, int /*cy*/) {
+  // The banner spans the client width and keeps its bitmap's aspect ratio; the product comes first
+  // so that the division truncates once.
+  m_picBanner.SetWindowPos(nullptr, 0, 0, cx, cx * m_nBannerHeight / m_nBannerWidth,
+                           SWP_NOMOVE | SWP_NOZORDER | SWP_SHOWWINDOW);
+}
+
+void CLintelDlg::FitBannerToClientWidth() {
+  CRect rcClient;
+  GetClientRect(&rcClient);
+  ResizeControls(rcClient.right - rcClient.left, rcClient.bottom - rcClient.top);
+}
+
+void CLintelDlg::OnPaint() {
+  CPaintDC dc(this);
+  if (m_bResizing) return;
+
+  CRect rcClient;
+  GetClientRect(&rcClient);
+  const int w = rcClient.Width();
+  const int h = rcClient.Height();
+
+  if (IsIconic()) {
+    SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+    const int x = (w - GetSystemMetrics(SM_CXICON) + 1) / 2;
+    const int y = (h - GetSystemMetrics(SM_CYICON) + 1) / 2;
+    dc.DrawIcon(x, y, m_hIcon);
+    return;
+  }
+
+  // The whole picture is built off screen and put on the screen in one copy, with the erase
+  // suppressed, so nothing flickers. The paint's clipping limits the copy to what needs painting.
+  RenderShade(m_dibBackground, Barrel, w, h);
+  CDC memDC;
+  memDC.CreateCompatibleDC(&dc);
+  CBitmap bmpOffscreen;
+  bmpOffscreen.CreateCompatibleBitmap(&dc, w, h);
+  CBitmap* pOldBitmap = memDC.SelectObject(&bmpOffscreen);
+  m_dibBackground.DrawAt(memDC.GetSafeHdc(), 0, 0);
+  dc.BitBlt(0, 0, w, h, &memDC, 0, 0, SRCCOPY);
+  memDC.SelectObject(pOldBitmap);
+}
+
+BOOL CLintelDlg::OnEraseBkgnd(CDC* /*pDC*/) { return TRUE; }
+
+HBRUSH CLintelDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+  HBRUSH hbr = CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
+  COLORREF crText;
+  switch (pWnd->GetDlgCtrlID()) {
+    case IDC_STATUS_CAPTION:
+      crText = kStatusCaptionColor;
+      break;
+    case IDC_BLOCKED:
+      crText = kBlockedColor;
+      break;
+    case IDC_UNBLOCKED:
+      crText = kUnblockedColor;
+      break;
+    default:
+      return hbr;
+  }
+  pDC->SetTextColor(crText);
+  pDC->SetBkMode(TRANSPARENT);
+  return reinterpret_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+}

@@ -1,0 +1,172 @@
+#include "ProgramFixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "blocking/HostsFile.h"
+#include "platform/win32/kernel/kernel.h"
+#include "platform/win32/shell/shell.h"
+
+namespace programtest {
+
+namespace {
+
+void StartTestApp() {
+  static CWinApp app;
+  static const BOOL started = [] {
+    char commandLine[] = "";
+    return AfxWinInit(::GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWNORMAL);
+  }();
+  ASSERT_TRUE(started);
+}
+
+}  // namespace
+
+void Script::onIdle(WPARAM kind, HWND window) {
+  if (m_next < m_steps.size()) {
+    m_steps[m_next++](window);
+    // A step that only looks injects nothing; the loop must still come back for the next one.
+    ::PostMessageA(window, WM_NULL, 0, 0);
+  } else if (kind == MSGF_DIALOGBOX) {
+    if (auto* dialog = dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(window))) {
+      dialog->EndDialog(static_cast<int>(kScriptRanOut));
+    } else {
+      ::SendMessageA(window, WM_COMMAND, IDCANCEL, 0);  // a message box
+    }
+  } else {
+    ::SendMessageA(window, WM_CANCELMODE, 0, 0);
+  }
+}
+
+std::string BlockListLines() {
+  std::string lines;
+  for (LPCSTR entry : g_BlockList) lines += std::string(entry) + "\n";
+  return lines;
+}
+
+void ProgramFixture::SetUp() {
+  HeadlessFixture::SetUp();
+  StartTestApp();
+  char root[] = "/tmp/cb_program_XXXXXX";
+  ASSERT_NE(::mkdtemp(root), nullptr);
+  m_root = root;
+  std::filesystem::create_directories(m_root + "/etc");
+  platform::kernel::SetSystemRootForTesting(m_root.c_str());
+  platform::shell::SetLauncherForTesting([this](const platform::shell::OpenRequest& request) {
+    m_openedUrls.push_back(request.argv.empty() ? std::string() : request.argv.back());
+    return 42;
+  });
+  // The dialogs' owner: their modal loops tell it when they run dry.
+  m_owner = createWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {0, 0, 200, 100});
+  handle(m_owner, WM_ENTERIDLE, [this](HWND, UINT, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    m_script.onIdle(wParam, reinterpret_cast<HWND>(lParam));
+    return 0;
+  });
+  pumpUntilIdle();
+}
+
+void ProgramFixture::TearDown() {
+  platform::shell::SetLauncherForTesting({});
+  platform::kernel::SetSystemRootForTesting(nullptr);
+  std::error_code ignored;
+  std::filesystem::permissions(hostsPath(), std::filesystem::perms::owner_all, ignored);
+  std::filesystem::remove_all(m_root, ignored);
+  HeadlessFixture::TearDown();
+}
+
+void ProgramFixture::writeHosts(const std::string& content) const {
+  std::ofstream(hostsPath(), std::ios::binary | std::ios::trunc) << content;
+}
+
+std::string ProgramFixture::readHosts() const {
+  std::ifstream in(hostsPath(), std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void ProgramFixture::key(int vk, char ch) {
+  screen().pressKey(static_cast<platform::display::KeyCode>(vk), static_cast<unsigned char>(ch));
+}
+
+POINT ProgramFixture::centreOf(HWND dialog, int id) {
+  RECT r;
+  ::GetClientRect(::GetDlgItem(dialog, id), &r);
+  return toScreen(::GetDlgItem(dialog, id), {r.right / 2, r.bottom / 2});
+}
+
+void ProgramFixture::clickControl(HWND dialog, int id) { screen().click(centreOf(dialog, id)); }
+
+std::string ProgramFixture::textOf(HWND hwnd) {
+  char buffer[1024] = {};
+  ::GetWindowTextA(hwnd, buffer, sizeof buffer);
+  return buffer;
+}
+
+bool ProgramFixture::isMessageBox(HWND hwnd) {
+  return hwnd && CWnd::FromHandlePermanent(hwnd) == nullptr && textOf(hwnd) == "Corvane Blocker";
+}
+
+MessageBoxSeen ProgramFixture::readMessageBox(HWND box) {
+  MessageBoxSeen seen;
+  seen.caption = textOf(box);
+  HWND icon = nullptr;
+  for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    char className[32] = {};
+    ::GetClassNameA(child, className, sizeof className);
+    if (std::string(className) != "Static") continue;
+    if ((::GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+      icon = child;
+    } else {
+      seen.text = textOf(child);
+    }
+  }
+  if (icon) {
+    RECT frame, iconRect;
+    ::GetWindowRect(box, &frame);
+    ::GetWindowRect(icon, &iconRect);
+    const std::uint32_t centre = shown(box).at((iconRect.left + iconRect.right) / 2 - frame.left + 6,
+                                               (iconRect.top + iconRect.bottom) / 2 - frame.top);
+    const unsigned red = (centre >> 16) & 0xFF, blue = centre & 0xFF;
+    seen.errorIcon = red > 0xC0 && blue < 0x60;
+    seen.informationIcon = blue > 0xA0 && red < 0x60;
+  }
+  return seen;
+}
+
+namespace {
+
+// The icon's pixels drawn at 1:1 on black.
+std::vector<COLORREF> IconPixels(HICON icon, int size) {
+  HDC screenDC = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screenDC);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screenDC, size, size);
+  HGDIOBJ old = ::SelectObject(dc, bitmap);
+  RECT all{0, 0, size, size};
+  ::FillRect(dc, &all, reinterpret_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+  ::DrawIconEx(dc, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
+  std::vector<COLORREF> pixels;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) pixels.push_back(::GetPixel(dc, x, y));
+  }
+  ::SelectObject(dc, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+  ::ReleaseDC(nullptr, screenDC);
+  return pixels;
+}
+
+}  // namespace
+
+bool IconIs(HICON icon, UINT id, int size) {
+  if (!icon) return false;
+  HICON expected = static_cast<HICON>(
+      ::LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(id), IMAGE_ICON, size, size, 0));
+  const bool same = expected && IconPixels(icon, size) == IconPixels(expected, size);
+  if (expected) ::DestroyIcon(expected);
+  return same;
+}
+
+}  // namespace programtest
