@@ -97,13 +97,15 @@ void updateDefaultLook(HWND dialog, HWND focus) {
   }
 }
 
-LRESULT getDefId(HWND dialog, const DialogState& s) {
-  if (s.defId) return static_cast<LRESULT>(MAKELONG(s.defId, DC_HASDEFID));
-  // Without DM_SETDEFID the template's default push button (or the one showing as default) counts.
+LRESULT getDefId(const DialogState& s) {
+  return s.defId ? static_cast<LRESULT>(MAKELONG(s.defId, DC_HASDEFID)) : 0;
+}
+
+// Without DM_SETDEFID the template's default push button is the default. It is remembered once:
+// the default look moves to whichever push button has the focus, and must come back to this one.
+WORD templateDefaultId(HWND dialog) {
   for (HWND child : childrenOf(dialog)) {
-    if (dlgCode(child) & DLGC_DEFPUSHBUTTON) {
-      return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(GetDlgCtrlID(child)), DC_HASDEFID));
-    }
+    if (dlgCode(child) & DLGC_DEFPUSHBUTTON) return static_cast<WORD>(GetDlgCtrlID(child));
   }
   return 0;
 }
@@ -152,7 +154,7 @@ LRESULT defaultDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, D
     case WM_SETFONT:
       if (s && !s->font) s->font = reinterpret_cast<HFONT>(wParam);
       return 0;
-    case DM_GETDEFID: return s ? getDefId(dialog, *s) : 0;
+    case DM_GETDEFID: return s ? getDefId(*s) : 0;
     case DM_SETDEFID:
       if (s) {
         s->defId = static_cast<WORD>(wParam);
@@ -253,6 +255,8 @@ void SetDialogFocus(HWND dialog, HWND control) {
   updateDefaultLook(dialog, control);
 }
 
+void UpdateDefaultLook(HWND dialog, HWND focus) { updateDefaultLook(dialog, focus); }
+
 void EnsureDialogClasses() {
   platform::controls::EnsureControlClasses();
   WNDCLASSA existing;
@@ -307,6 +311,7 @@ HWND CreateDialogWindow(HINSTANCE instance, std::span<const std::uint8_t> data, 
     DestroyWindow(dialog);
     return nullptr;
   }
+  state->defId = templateDefaultId(dialog);
   HWND first = firstTabStop(dialog);
   if (!first) first = GetWindow(dialog, GW_CHILD);
   if (SendMessageA(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param) && first && IsWindow(dialog)) {

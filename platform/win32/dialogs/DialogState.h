@@ -16,7 +16,7 @@ struct DialogState {
   HFONT font = nullptr;
   bool ownsFont = false;
   SIZE baseUnits{8, 16};
-  WORD defId = 0;  // 0: none set with DM_SETDEFID
+  WORD defId = 0;  // the template's default push button, or the one DM_SETDEFID named; 0: none
   bool ended = false;
   INT_PTR result = 0;
   HWND savedFocus = nullptr;
@@ -34,6 +34,8 @@ void EnsureDialogClasses();
 // Focuses a dialog control the way the dialog manager does: the focused push button shows as the
 // default one while it has the focus.
 void SetDialogFocus(HWND dialog, HWND control);
+// Gives the default look to the focused push button, else to the default ID's button.
+void UpdateDefaultLook(HWND dialog, HWND focus);
 
 // Opens the window menu of `hwnd` at a screen point; the choice comes back as WM_SYSCOMMAND.
 void OpenSystemMenu(HWND hwnd, POINT screenPoint, bool fromKeyboard);

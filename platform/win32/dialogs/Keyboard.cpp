@@ -192,7 +192,14 @@ BOOL IsDialogMessageA(HWND dialog, LPMSG msg) {
       if (std::isalnum(ch) && handleMnemonic(dialog, focus, static_cast<char>(ch))) return TRUE;
     }
   }
+  HWND focusBefore = GetFocus();
   TranslateMessage(msg);
   DispatchMessageA(msg);
+  // A control that took the focus itself (a push button clicked with the mouse) gets the default
+  // look as one reached with Tab does, and Enter presses it.
+  HWND focusAfter = GetFocus();
+  if (focusAfter != focusBefore && IsWindow(dialog) && focusAfter && IsChild(dialog, focusAfter)) {
+    UpdateDefaultLook(dialog, focusAfter);
+  }
   return TRUE;
 }

@@ -25,6 +25,7 @@ struct MenuItem {
 struct Menu {
   std::vector<MenuItem> items;
   UINT_PTR defaultId = 0;  // drawn bold (the window menu's Close)
+  bool windowMenu = false;  // a window's own menu: its standard entries show their small glyphs
 };
 
 std::mutex g_mutex;
@@ -79,6 +80,7 @@ HMENU buildSystemMenu(HWND hwnd) {
   }
   AppendMenuA(menu, MF_STRING, SC_CLOSE, "&Close\tAlt+F4");
   findMenu(menu)->defaultId = SC_CLOSE;
+  findMenu(menu)->windowMenu = true;
   return menu;
 }
 
@@ -112,9 +114,14 @@ constexpr int kAcceleratorGap = 30;
 
 struct PopupState {
   std::shared_ptr<Menu> menu;
+  HWND owner = nullptr;
   int hot = -1;
   bool done = false;
   UINT_PTR chosen = 0;
+  // A menu opened with the mouse shows no mnemonic underlines until a key is used in it.
+  bool keyboardCues = false;
+  DWORD openedAt = 0;     // message time of what opened it
+  POINT pointer{};        // the pointer's last screen position the menu took notice of
   HFONT font = nullptr;
   HFONT bold = nullptr;
   ~PopupState() {
@@ -183,6 +190,40 @@ SIZE measurePopup(PopupState& p) {
   return {std::max(width, 120), height};
 }
 
+// The small pictures Windows 10 puts in the gutter of a window menu's standard entries, drawn like
+// the caption's boxes: two stacked squares for Restore, a bar, a square, and a cross.
+void drawWindowMenuGlyph(HDC dc, UINT_PTR id, const RECT& item, COLORREF ink) {
+  constexpr int kSize = 10;
+  const int left = item.left + (kTextLeft - 4 - kSize) / 2;
+  const int top = item.top + (item.bottom - item.top - kSize) / 2;
+  HBRUSH brush = CreateSolidBrush(ink);
+  auto box = [&](int l, int t, int r, int b) {
+    RECT rc{left + l, top + t, left + r, top + b};
+    FrameRect(dc, &rc, brush);
+  };
+  auto bar = [&](int l, int t, int r, int b) {
+    RECT rc{left + l, top + t, left + r, top + b};
+    FillRect(dc, &rc, brush);
+  };
+  switch (id) {
+    case SC_RESTORE:
+      bar(2, 0, kSize, 1);
+      bar(kSize - 1, 0, kSize, kSize - 2);
+      box(0, 2, kSize - 2, kSize);
+      break;
+    case SC_MINIMIZE: bar(0, kSize / 2, kSize, kSize / 2 + 1); break;
+    case SC_MAXIMIZE: box(0, 0, kSize, kSize); break;
+    case SC_CLOSE:
+      for (int i = 0; i < kSize; ++i) {
+        bar(i, i, i + 1, i + 1);
+        bar(kSize - 1 - i, i, kSize - i, i + 1);
+      }
+      break;
+    default: break;
+  }
+  DeleteObject(brush);
+}
+
 void paintPopup(HWND popup, PopupState& p) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(popup, &ps);
@@ -213,11 +254,14 @@ void paintPopup(HWND popup, PopupState& p) {
       FrameRect(dc, &r, edge);
       DeleteObject(edge);
     }
-    SetTextColor(dc, selectable(item) ? GetSysColor(COLOR_MENUTEXT) : GetSysColor(COLOR_GRAYTEXT));
+    const COLORREF ink = selectable(item) ? GetSysColor(COLOR_MENUTEXT) : GetSysColor(COLOR_GRAYTEXT);
+    SetTextColor(dc, ink);
     SelectObject(dc, item.id == p.menu->defaultId ? p.bold : p.font);
     auto [label, accelerator] = splitText(item.text);
     RECT textRect{r.left + kTextLeft, r.top, r.right - kTextRight, r.bottom};
-    DrawTextA(dc, label.c_str(), -1, &textRect, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    const UINT prefix = p.keyboardCues ? 0 : DT_HIDEPREFIX;
+    DrawTextA(dc, label.c_str(), -1, &textRect, DT_SINGLELINE | DT_VCENTER | DT_LEFT | prefix);
+    if (p.menu->windowMenu) drawWindowMenuGlyph(dc, item.id, r, ink);
     if (!accelerator.empty()) {
       DrawTextA(dc, accelerator.c_str(), -1, &textRect, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
     }
@@ -255,17 +299,47 @@ void stepHot(HWND popup, PopupState& p, int direction) {
   }
 }
 
-void mnemonic(PopupState& p, char ch) {
-  const char wanted = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  for (int i = 0; i < static_cast<int>(p.menu->items.size()); ++i) {
-    const std::string& text = p.menu->items[static_cast<std::size_t>(i)].text;
-    const auto amp = text.find('&');
-    if (amp != std::string::npos && amp + 1 < text.size() &&
-        std::tolower(static_cast<unsigned char>(text[amp + 1])) == wanted) {
-      choose(p, i);
-      return;
+// The mnemonic letter of an entry ("Mi&nimize" -> 'n'), or 0.
+char mnemonicOf(const MenuItem& item) {
+  if (item.flags & MF_SEPARATOR) return 0;
+  const std::string label = splitText(item.text).first;
+  for (std::size_t i = 0; i + 1 < label.size(); ++i) {
+    if (label[i] != '&') continue;
+    if (label[i + 1] == '&') {
+      ++i;
+      continue;
     }
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(label[i + 1])));
   }
+  return 0;
+}
+
+// A typed letter: the one entry with that mnemonic is chosen; with several, the next of them after
+// the highlighted one is highlighted, as Windows menus do.
+void mnemonic(HWND popup, PopupState& p, char ch) {
+  const char wanted = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  std::vector<int> matches;
+  for (int i = 0; i < static_cast<int>(p.menu->items.size()); ++i) {
+    if (mnemonicOf(p.menu->items[static_cast<std::size_t>(i)]) == wanted) matches.push_back(i);
+  }
+  if (matches.empty()) return;
+  if (matches.size() == 1) {
+    setHot(popup, p, matches.front());
+    choose(p, matches.front());
+    return;
+  }
+  const auto next = std::upper_bound(matches.begin(), matches.end(), p.hot);
+  setHot(popup, p, next == matches.end() ? matches.front() : *next);
+}
+
+// Whether a press outside the menu is the second click of a double click on its window's icon,
+// which closes the window as on Windows: the window menu opened on the first click.
+bool isIconDoubleClick(HWND popup, const PopupState& p, POINT client) {
+  if (!p.menu->windowMenu || !p.owner) return false;
+  POINT screen = client;
+  ClientToScreen(popup, &screen);
+  const LRESULT hit = SendMessageA(p.owner, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)));
+  return hit == HTSYSMENU && static_cast<DWORD>(GetMessageTime()) - p.openedAt <= GetDoubleClickTime();
 }
 
 LRESULT CALLBACK popupProc(HWND popup, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -285,13 +359,25 @@ LRESULT CALLBACK popupProc(HWND popup, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
     case WM_ERASEBKGND: return TRUE;
     case WM_PAINT: paintPopup(popup, *p); return 0;
-    case WM_MOUSEMOVE: setHot(popup, *p, itemAt(popup, *p, pt)); return 0;
+    case WM_MOUSEMOVE: {
+      // A menu that opens under a resting pointer (from the keyboard) keeps its highlight until
+      // the pointer really moves.
+      POINT screen = pt;
+      ClientToScreen(popup, &screen);
+      if (screen.x == p->pointer.x && screen.y == p->pointer.y) return 0;
+      p->pointer = screen;
+      setHot(popup, *p, itemAt(popup, *p, pt));
+      return 0;
+    }
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN: {
       RECT client;
       GetClientRect(popup, &client);
       // A press outside the menu closes it without a choice.
-      if (pt.x < 0 || pt.y < 0 || pt.x >= client.right || pt.y >= client.bottom) p->done = true;
+      if (pt.x < 0 || pt.y < 0 || pt.x >= client.right || pt.y >= client.bottom) {
+        if (msg == WM_LBUTTONDOWN && isIconDoubleClick(popup, *p, pt)) p->chosen = SC_CLOSE;
+        p->done = true;
+      }
       return 0;
     }
     case WM_LBUTTONUP:
@@ -304,16 +390,23 @@ LRESULT CALLBACK popupProc(HWND popup, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void handleKey(HWND popup, PopupState& p, const MSG& msg) {
   if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
+    if (!p.keyboardCues) {
+      p.keyboardCues = true;
+      InvalidateRect(popup, nullptr, FALSE);
+    }
     switch (msg.wParam) {
       case VK_UP: stepHot(popup, p, -1); break;
       case VK_DOWN: stepHot(popup, p, +1); break;
       case VK_RETURN: choose(p, p.hot); break;
       case VK_ESCAPE:
       case VK_MENU: p.done = true; break;
-      default: break;
+      default:
+        // Letters become characters, which choose by mnemonic.
+        TranslateMessage(&msg);
+        break;
     }
   } else if (msg.message == WM_CHAR || msg.message == WM_SYSCHAR) {
-    if (std::isalnum(static_cast<unsigned char>(msg.wParam))) mnemonic(p, static_cast<char>(msg.wParam));
+    if (std::isalnum(static_cast<unsigned char>(msg.wParam))) mnemonic(popup, p, static_cast<char>(msg.wParam));
   }
 }
 
@@ -340,6 +433,10 @@ UINT_PTR runPopup(HMENU menu, HWND owner, POINT at, UINT flags, bool fromKeyboar
   ensureMenuClass();
   auto p = std::make_shared<PopupState>();
   p->menu = items;
+  p->owner = owner;
+  p->keyboardCues = fromKeyboard;
+  p->openedAt = static_cast<DWORD>(GetMessageTime());
+  GetCursorPos(&p->pointer);
   // The menu font of Windows 10 (Segoe UI 9 pt), through the GDI layer's dialog font mapping.
   p->font = CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Shell Dlg");
   p->bold = CreateFontA(-12, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Shell Dlg");

@@ -147,7 +147,7 @@ LRESULT sysCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     case SC_CLOSE: send(hwnd, WM_CLOSE, 0, 0); return 0;
     case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); return 0;
     case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); return 0;
-    case SC_MOVE: moveLoop(hwnd); return 0;
+    case SC_MOVE: moveLoop(hwnd, (wParam & 0x000F) != HTCAPTION); return 0;
     case SC_MOUSEMENU:
     case SC_KEYMENU: {
       // Alt+Space and the caption icon open the window menu; other Alt+letters would open a menu
@@ -160,7 +160,10 @@ LRESULT sysCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
         handler = state().systemMenuHandler;
       }
       POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      if (keyboard) {
+      // From the keyboard or the caption icon it opens below the caption at the window's left
+      // edge, leaving the icon free for the second click of a double click; elsewhere (a right
+      // click on the caption) at the pointer.
+      if (keyboard || (wParam & 0x000F) == HTSYSMENU) {
         RECT r{};
         GetWindowRect(hwnd, &r);
         const RECT insets = frameInsets(static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)),

@@ -367,30 +367,74 @@ void hoverCaptionBox(HWND hwnd, LRESULT hit) {
   setCaptionBox(box != HTNOWHERE ? CaptionBoxState{hwnd, box, false} : CaptionBoxState{});
 }
 
-void moveLoop(HWND hwnd) {
-  POINT start{};
-  GetCursorPos(&start);
+namespace {
+
+// How far one arrow key moves a window in the keyboard's move loop.
+constexpr int kKeyboardMoveStep = 8;
+
+bool isKeyMessage(UINT message) { return message >= WM_KEYFIRST && message <= WM_KEYLAST; }
+
+}  // namespace
+
+void moveLoop(HWND hwnd, bool byKeyboard) {
   RECT origin{};
   GetWindowRect(hwnd, &origin);
+  POINT anchor{};
+  if (byKeyboard) {
+    // As on Windows, the pointer goes to the middle of the caption and turns into the four-way
+    // arrow: the arrows and the pointer move the window from there.
+    const RECT insets = frameInsets(static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)),
+                                    static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE)));
+    anchor = {(origin.left + origin.right) / 2, origin.top + (insets.top + insets.left) / 2};
+    SetCursorPos(anchor.x, anchor.y);
+  } else {
+    GetCursorPos(&anchor);
+  }
+  // The window's top-left stays this far from the pointer.
+  const POINT offset{origin.left - anchor.x, origin.top - anchor.y};
+  POINT at{origin.left, origin.top};
+  auto moveTo = [&](POINT topLeft) {
+    at = topLeft;
+    SetWindowPos(hwnd, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  };
   SetCapture(hwnd);
+  if (byKeyboard) SetCursor(LoadCursorA(nullptr, IDC_SIZEALL));
   SendMessageA(hwnd, WM_ENTERSIZEMOVE, 0, 0);
   bool done = false;
   ModalLoopHooks hooks;
   hooks.preTranslate = [&](MSG& m) {
+    // Keys go to whichever window has the focus (a control of the dialog): the loop takes them all.
+    if (isKeyMessage(m.message)) {
+      if (m.message != WM_KEYDOWN && m.message != WM_SYSKEYDOWN) return true;
+      switch (m.wParam) {
+        case VK_LEFT: moveTo({at.x - kKeyboardMoveStep, at.y}); break;
+        case VK_RIGHT: moveTo({at.x + kKeyboardMoveStep, at.y}); break;
+        case VK_UP: moveTo({at.x, at.y - kKeyboardMoveStep}); break;
+        case VK_DOWN: moveTo({at.x, at.y + kKeyboardMoveStep}); break;
+        case VK_RETURN: done = true; return true;
+        case VK_ESCAPE:
+          moveTo({origin.left, origin.top});
+          done = true;
+          return true;
+        default: return true;
+      }
+      // The pointer goes along, so that it keeps its place on the caption.
+      SetCursorPos(at.x - offset.x, at.y - offset.y);
+      return true;
+    }
     if (m.hwnd != hwnd) return false;
     switch (m.message) {
       case WM_MOUSEMOVE:
-        SetWindowPos(hwnd, nullptr, origin.left + m.pt.x - start.x, origin.top + m.pt.y - start.y, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        moveTo({m.pt.x + offset.x, m.pt.y + offset.y});
         return true;
+      case WM_SETCURSOR: return false;
+      case WM_LBUTTONDOWN:
+      case WM_LBUTTONDBLCLK:
+      case WM_RBUTTONDOWN:
+      case WM_RBUTTONUP: return true;
       case WM_LBUTTONUP:
+        // A drag ends where the button comes up; a keyboard move ends with a click.
         done = true;
-        return true;
-      case WM_KEYDOWN:
-        if (m.wParam == VK_ESCAPE) {
-          SetWindowPos(hwnd, nullptr, origin.left, origin.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        }
-        done = m.wParam == VK_ESCAPE || m.wParam == VK_RETURN;
         return true;
       default: return false;
     }

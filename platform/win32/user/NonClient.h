@@ -17,8 +17,10 @@ void paintFrame(HWND hwnd);
 // same box (the box then acts).
 bool trackCaptionButton(HWND hwnd, LRESULT hit);
 
-// Moves the window with the mouse until the button comes up (Escape puts it back).
-void moveLoop(HWND hwnd);
+// Moves the window until the move is accepted: a drag ends when the button comes up; a move
+// from the keyboard (the window menu's Move) takes the arrows and the pointer and ends with Enter
+// or a click. Escape puts the window back in both.
+void moveLoop(HWND hwnd, bool byKeyboard);
 
 // The default WM_NCMOUSEMOVE (and, with HTNOWHERE, WM_NCMOUSELEAVE): lights the caption box under
 // the pointer, as Windows 10 does, until the pointer leaves it.

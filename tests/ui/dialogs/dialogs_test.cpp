@@ -276,6 +276,136 @@ TEST_F(DialogsTest, SystemMenuWithAppendedEntryDeliversItsCommand) {
   EXPECT_TRUE(m_script.finished());
 }
 
+// A push button clicked with the mouse takes the default look, as one reached with Tab does, and
+// Enter presses it; a control that is no push button gives the look back to the default ID's.
+TEST_F(DialogsTest, ClickedPushButtonTakesTheDefaultLook) {
+  auto typeOf = [](HWND dialog, int id) { return GetWindowLongA(GetDlgItem(dialog, id), GWL_STYLE) & BS_TYPEMASK; };
+  m_script.add([&](HWND dialog) { screen().click(toScreen(GetDlgItem(dialog, IDC_APPLY), {5, 5})); });
+  m_script.add([&](HWND dialog) {
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDC_APPLY));
+    EXPECT_EQ(typeOf(dialog, IDC_APPLY), static_cast<LONG>(BS_DEFPUSHBUTTON)) << "the clicked button looks plain";
+    EXPECT_EQ(typeOf(dialog, IDOK), static_cast<LONG>(BS_PUSHBUTTON)) << "OK still looks like the default";
+    key(VK_RETURN, '\r');
+  });
+  m_script.add([&](HWND dialog) { screen().click(toScreen(GetDlgItem(dialog, IDC_RADIO2), {3, 3})); });
+  m_script.add([&](HWND dialog) {
+    EXPECT_EQ(typeOf(dialog, IDC_APPLY), static_cast<LONG>(BS_PUSHBUTTON));
+    EXPECT_EQ(typeOf(dialog, IDOK), static_cast<LONG>(BS_DEFPUSHBUTTON));
+    key(VK_ESCAPE, 0x1B);
+  });
+  EXPECT_EQ(runModal(), IDCANCEL);
+  EXPECT_EQ(std::count(m_seen.commands.begin(), m_seen.commands.end(), std::make_pair(IDC_APPLY, 0)), 2);
+  EXPECT_FALSE(commanded(IDOK));
+}
+
+// Letters choose the window menu's entries by their mnemonics.
+TEST_F(DialogsTest, WindowMenuEntriesAnswerTheirMnemonics) {
+  auto openWithAltSpace = [&] {
+    screen().keyDown(VK_MENU);
+    key(VK_SPACE, ' ');
+    screen().keyUp(VK_MENU);
+  };
+  m_script.add([&](HWND) { openWithAltSpace(); });
+  m_script.add([&](HWND) { key('N', 'n'); });  // Mi&nimize
+  m_script.add([&](HWND dialog) {
+    EXPECT_TRUE(IsIconic(dialog)) << "the mnemonic chose nothing";
+    ShowWindow(dialog, SW_RESTORE);
+  });
+  m_script.add([&](HWND) { openWithAltSpace(); });
+  m_script.add([&](HWND) { key('C', 'c'); });  // &Close
+  EXPECT_EQ(runModal(), IDCANCEL);
+  EXPECT_EQ(std::count(m_seen.sysCommands.begin(), m_seen.sysCommands.end(), SC_MINIMIZE), 1);
+  EXPECT_EQ(std::count(m_seen.sysCommands.begin(), m_seen.sysCommands.end(), SC_CLOSE), 1);
+}
+
+// Move from the window menu works from the keyboard: the arrows move the window, Enter keeps the
+// place, Escape puts the window back where the move began.
+TEST_F(DialogsTest, KeyboardMoveTakesTheArrowsEnterAndEscape) {
+  RECT start{}, accepted{}, cancelled{};
+  // The move loop runs inside the dispatch of SC_MOVE, so each move's keys are queued with it; a
+  // click on the dialog's empty face ends a move that ignored them.
+  auto move = [&](HWND dialog, std::vector<int> keys) {
+    PostMessageA(dialog, WM_SYSCOMMAND, SC_MOVE, 0);
+    for (int vk : keys) key(vk, vk == VK_RETURN ? '\r' : (vk == VK_ESCAPE ? 0x1B : 0));
+    screen().click(toScreen(dialog, {300, 10}));
+  };
+  m_script.add([&](HWND dialog) {
+    GetWindowRect(dialog, &start);
+    move(dialog, {VK_RIGHT, VK_RIGHT, VK_DOWN, VK_RETURN});
+  });
+  m_script.add([&](HWND dialog) {
+    GetWindowRect(dialog, &accepted);
+    move(dialog, {VK_LEFT, VK_UP, VK_UP, VK_ESCAPE});
+  });
+  m_script.add([&](HWND dialog) {
+    GetWindowRect(dialog, &cancelled);
+    key(VK_ESCAPE, 0x1B);
+  });
+  EXPECT_EQ(runModal(), IDCANCEL);
+  EXPECT_EQ(accepted.left - start.left, 16);
+  EXPECT_EQ(accepted.top - start.top, 8);
+  EXPECT_EQ(accepted.right - accepted.left, start.right - start.left);
+  EXPECT_EQ(cancelled.left, accepted.left);
+  EXPECT_EQ(cancelled.top, accepted.top);
+}
+
+// A click on the caption icon opens the window menu below the caption, as Alt+Space does, so that
+// the icon stays free: a second click there soon after closes the window; a later one only closes
+// the menu.
+TEST_F(DialogsTest, CaptionIconOpensTheMenuBelowTheCaptionAndADoubleClickCloses) {
+  platform::gdi::Surface picture(16, 16, 0xFF336699u);
+  HICON icon = platform::gdi::CreateIconFromSurface(picture);
+  POINT iconPoint{};
+  RECT clientOnScreen{};
+  std::vector<RECT> menus;
+  auto findIcon = [&](HWND dialog) {
+    RECT r;
+    GetWindowRect(dialog, &r);
+    const int y = r.top + 3 + GetSystemMetrics(SM_CYCAPTION) / 2;
+    for (int x = r.left; x < r.right; ++x) {
+      if (SendMessageA(dialog, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTSYSMENU) {
+        iconPoint = {x + 4, y};
+        break;
+      }
+    }
+    GetClientRect(dialog, &clientOnScreen);
+    MapWindowPoints(dialog, nullptr, reinterpret_cast<POINT*>(&clientOnScreen), 2);
+  };
+  auto seeMenu = [&](HWND popup) {
+    RECT r;
+    GetWindowRect(popup, &r);
+    menus.push_back(r);
+  };
+  m_script.add([&](HWND dialog) {
+    SendMessageA(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    findIcon(dialog);
+    ASSERT_NE(iconPoint.x, 0);
+    screen().click(iconPoint);
+  });
+  m_script.add([&](HWND popup) {
+    seeMenu(popup);
+    screen().advanceTime(GetDoubleClickTime() + 100);
+    screen().click(iconPoint);  // too late for a double click: the menu closes, the window stays
+  });
+  m_script.add([&](HWND) {
+    EXPECT_TRUE(m_seen.sysCommands.empty() || (m_seen.sysCommands.back() & 0xFFF0) != SC_CLOSE);
+    screen().click(iconPoint);
+  });
+  m_script.add([&](HWND popup) {
+    seeMenu(popup);
+    screen().click(iconPoint);
+  });
+  EXPECT_EQ(runModal(), IDCANCEL);
+  ASSERT_EQ(menus.size(), 2u);
+  for (const RECT& menu : menus) {
+    EXPECT_EQ(menu.top, clientOnScreen.top) << "the menu does not open below the caption";
+    EXPECT_LE(menu.left, clientOnScreen.left);
+  }
+  EXPECT_EQ(std::count(m_seen.sysCommands.begin(), m_seen.sysCommands.end(), SC_CLOSE), 1);
+  EXPECT_TRUE(m_script.finished());
+  DestroyIcon(icon);
+}
+
 TEST_F(DialogsTest, WritesAPictureOfTheTestDialog) {
   m_script.add([&](HWND dialog) {
     CheckDlgButton(dialog, IDC_RADIO1, BST_CHECKED);
