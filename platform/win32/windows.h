@@ -8,4 +8,5 @@
 #include "platform/win32/user/user.h"
 #include "platform/win32/controls/controls.h"
 #include "platform/win32/dialogs/dialogs.h"
+#include "platform/win32/winhttp/winhttp.h"
 #include "platform/rc/resources.h"
