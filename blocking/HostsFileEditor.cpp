@@ -9,52 +9,110 @@ namespace {
 
 const int LINE_BUFFER_SIZE = 5000;
 
+// Another program that keeps changing the hosts file while we remove the list makes the removal
+// start again from the new content; this many times at most.
+const int MAX_REMOVE_ATTEMPTS = 20;
+
+// Every entry begins with the loopback address and a space, which lower-casing leaves alone.
+const char LOOPBACK_PREFIX[] = "127.0.0.1 ";
+
+constexpr int TextLength(LPCSTR psz) {
+  int n = 0;
+  while (psz[n] != '\0') ++n;
+  return n;
+}
+
+constexpr int LongestEntryLength() {
+  int nLongest = 0;
+  for (LPCSTR pszEntry : g_BlockList) nLongest = TextLength(pszEntry) > nLongest ? TextLength(pszEntry) : nLongest;
+  return nLongest;
+}
+
+// What appending writes: a line feed, then every entry followed by its own line feed.
+constexpr int BlockListTextSize() {
+  int nSize = 1 + 1;  // the leading line feed and the NUL
+  for (LPCSTR pszEntry : g_BlockList) nSize += TextLength(pszEntry) + 1;
+  return nSize;
+}
+
+const int MAX_ENTRY_LENGTH = LongestEntryLength();
+
 char ToLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// The part of a line that is compared with the entries: what comes before its first "#" (and
-// before a NUL byte, as for any C string), lower-cased.
-void CopyForComparison(const char* pszLine, char* pszCopy) {
-  while (*pszLine != '\0' && *pszLine != '#') *pszCopy++ = ToLowerAscii(*pszLine++);
-  *pszCopy = '\0';
-}
+// Judges one line, handed over in the pieces that the reads deliver, by the one rule that the
+// check and removal share: an entry counts where it occurs in the line's text before its first "#"
+// (and before a NUL byte, where a C string ends, as for the resolver), compared in lower case. A
+// line is judged whole however long it is and wherever the reads split it, and only the last
+// bytes of a piece are kept for an entry that goes on in the next one.
+class CLineJudge {
+ public:
+  // Looks for entries 1 to nEntries of the block list.
+  explicit CLineJudge(int nEntries) : m_nEntries(nEntries) { StartLine(); }
 
-BOOL HoldsBlockEntry(const char* pszLine, char* pszCopy) {
-  // Every entry begins with the loopback address and a space, which lower-casing leaves alone:
-  // an entry can only start where that text first occurs or later, outside the comment. Most
-  // lines of a large hosts file do not hold it at all and need no copy.
-  const char* pszLoopback = strstr(pszLine, "127.0.0.1 ");
-  if (pszLoopback == NULL) return FALSE;
-  const char* pszComment = strchr(pszLine, '#');
-  if (pszComment != NULL && pszComment < pszLoopback) return FALSE;
-
-  CopyForComparison(pszLoopback, pszCopy);
-  for (int i = 0; i < BLOCK_LIST_COUNT; ++i) {
-    if (strstr(pszCopy, g_BlockList[i]) != NULL) return TRUE;
+  void StartLine() {
+    m_nKept = 0;
+    m_bCommentSeen = FALSE;
+    m_bHoldsEntry = FALSE;
   }
-  return FALSE;
-}
 
-// Reads lines with fgets and also tells how many bytes each one has, so that a line holding a NUL
-// byte can be written back whole. Between reads the buffer is kept full of line feeds: fgets
+  void Feed(const char* pszPiece, int nLength) {
+    if (m_bCommentSeen || m_bHoldsEntry) return;
+    // fgets ends the piece with a NUL, so this stops at the comment, a NUL byte or the end; what
+    // follows a comment or a NUL byte of the line plays no part.
+    int nEnd = static_cast<int>(strcspn(pszPiece, "#"));
+    m_bCommentSeen = nEnd < nLength;
+    memcpy(m_szText + m_nKept, pszPiece, nEnd);
+    int nText = m_nKept + nEnd;
+    m_szText[nText] = '\0';
+
+    // Most lines of a large hosts file do not hold the loopback address and need no more work.
+    char* pszLoopback = strstr(m_szText, LOOPBACK_PREFIX);
+    if (pszLoopback != NULL) {
+      for (char* p = pszLoopback; *p != '\0'; ++p) *p = ToLowerAscii(*p);
+      for (int i = 0; i < m_nEntries && !m_bHoldsEntry; ++i) m_bHoldsEntry = strstr(pszLoopback, g_BlockList[i]) != NULL;
+    }
+    m_nKept = nText < MAX_ENTRY_LENGTH - 1 ? nText : MAX_ENTRY_LENGTH - 1;
+    memmove(m_szText, m_szText + nText - m_nKept, m_nKept);
+  }
+
+  BOOL HoldsEntry() const { return m_bHoldsEntry; }
+
+ private:
+  int m_nEntries;
+  char m_szText[MAX_ENTRY_LENGTH + LINE_BUFFER_SIZE];
+  int m_nKept;
+  BOOL m_bCommentSeen;
+  BOOL m_bHoldsEntry;
+};
+
+// Reads lines with fgets and also tells how many bytes each piece has, so that a line holding a
+// NUL byte can be written back whole. Between reads the buffer is kept full of line feeds: fgets
 // stores a NUL right after the last byte it read, so that NUL is the last one in the buffer.
 class CLineReader {
  public:
   explicit CLineReader(FILE* fp) : m_fp(fp) { memset(m_szLine, '\n', sizeof(m_szLine)); }
 
-  // The next line, or at most LINE_BUFFER_SIZE - 1 bytes of it; NULL at the end or on an error.
-  const char* Next(int* pnLength) {
+  // The next line, or the next LINE_BUFFER_SIZE - 1 bytes of it; NULL at the end or on an error.
+  const char* Next() {
     memset(m_szLine, '\n', m_nLength + 1);
     m_nLength = 0;
     if (fgets(m_szLine, sizeof(m_szLine), m_fp) == NULL) return NULL;
     m_nLength = static_cast<int>(strlen(m_szLine));
-    // Unless the line ends with its line feed or fills the buffer, its first NUL may be its own.
+    // Unless the piece ends with its line feed or fills the buffer, its first NUL may be its own.
     if (m_nLength < LINE_BUFFER_SIZE - 1 && (m_nLength == 0 || m_szLine[m_nLength - 1] != '\n')) {
       int nEnd = LINE_BUFFER_SIZE - 1;
       while (m_szLine[nEnd] != '\0') --nEnd;
       m_nLength = nEnd;
     }
-    *pnLength = m_nLength;
     return m_szLine;
+  }
+
+  int Length() const { return m_nLength; }
+
+  // Whether the last piece ended its line: with a line feed, or at the end of the file (a read
+  // that does not fill the buffer stops only there).
+  BOOL EndsLine() const {
+    return m_nLength < LINE_BUFFER_SIZE - 1 || m_szLine[m_nLength - 1] == '\n';
   }
 
  private:
@@ -63,17 +121,89 @@ class CLineReader {
   int m_nLength = 0;
 };
 
+BOOL WritePiece(const CLineReader& reader, const char* pszPiece, FILE* fpTemp) {
+  return fwrite(pszPiece, 1, reader.Length(), fpTemp) == static_cast<size_t>(reader.Length());
+}
+
 // Copies every line in which no entry occurs; FALSE when a read or a write fails, which must not
-// pass for the end of the file.
+// pass for the end of the file. A line longer than one read is judged whole first and, when it
+// stays, read again from its start to be copied, so no line is ever held whole.
 BOOL CopyLinesWithoutEntries(FILE* fpHosts, FILE* fpTemp) {
   CLineReader reader(fpHosts);
-  char szCopy[LINE_BUFFER_SIZE];
-  int nLength = 0;
-  while (const char* pszLine = reader.Next(&nLength)) {
-    if (HoldsBlockEntry(pszLine, szCopy)) continue;
-    if (fwrite(pszLine, 1, nLength, fpTemp) != static_cast<size_t>(nLength)) return FALSE;
+  CLineJudge judge(BLOCK_LIST_COUNT);
+  // In text mode on this platform a line's bytes are the file's bytes, so counting them gives
+  // the position of each line's start.
+  long nLineStart = 0;
+  while (const char* pszPiece = reader.Next()) {
+    long nLineEnd = nLineStart + reader.Length();
+    judge.StartLine();
+    judge.Feed(pszPiece, reader.Length());
+    if (reader.EndsLine()) {
+      if (!judge.HoldsEntry() && !WritePiece(reader, pszPiece, fpTemp)) return FALSE;
+      nLineStart = nLineEnd;
+      continue;
+    }
+
+    BOOL bLineEnded = FALSE;
+    while (!bLineEnded && (pszPiece = reader.Next()) != NULL) {
+      judge.Feed(pszPiece, reader.Length());
+      nLineEnd += reader.Length();
+      bLineEnded = reader.EndsLine();
+    }
+    if (ferror(fpHosts)) return FALSE;
+    if (!judge.HoldsEntry()) {
+      if (fseek(fpHosts, nLineStart, SEEK_SET) != 0) return FALSE;
+      for (long nCopied = nLineStart; nCopied < nLineEnd; nCopied += reader.Length()) {
+        pszPiece = reader.Next();
+        if (pszPiece == NULL || !WritePiece(reader, pszPiece, fpTemp)) return FALSE;
+      }
+    }
+    nLineStart = nLineEnd;
   }
   return !ferror(fpHosts);
+}
+
+// TRUE when a line of the file holds the first entry outside its comment.
+BOOL FileHoldsFirstEntry(LPCSTR pszHostsFile) {
+  FILE* fp = fopen(pszHostsFile, "r");
+  if (fp == NULL) return FALSE;
+
+  CLineReader reader(fp);
+  CLineJudge judge(1);
+  BOOL bLineStarts = TRUE;
+  while (!judge.HoldsEntry()) {
+    const char* pszPiece = reader.Next();
+    if (pszPiece == NULL) break;
+    if (bLineStarts) judge.StartLine();
+    judge.Feed(pszPiece, reader.Length());
+    bLineStarts = reader.EndsLine();
+  }
+  fclose(fp);
+  return judge.HoldsEntry();
+}
+
+// One attempt at removal: the lines without entries go to a temporary file, whose content then
+// replaces the hosts file unless the hosts file changed meanwhile (ERROR_RETRY).
+BOOL RewriteWithoutEntries(HANDLE hEdit, LPCSTR pszHostsFile, LPCSTR pszTempFile) {
+  // The temporary file never has a name in the temporary folder: nobody can swap it for a link
+  // between our writing and our copying it, and a killed run leaves nothing there.
+  FILE* fpTemp = OpenNewTempFile(pszTempFile);
+  if (fpTemp == NULL) return FALSE;
+
+  FILE* fpHosts = fopen(pszHostsFile, "r");
+  if (fpHosts == NULL) {
+    fclose(fpTemp);
+    return FALSE;
+  }
+  BOOL bCopied = CopyLinesWithoutEntries(fpHosts, fpTemp);
+  // Closed before the replacement, which may wait for every other reader of the file to go.
+  fclose(fpHosts);
+
+  BOOL bReplaced = bCopied && ReplaceFileEdit(hEdit, fpTemp);
+  DWORD dwError = GetLastError();
+  fclose(fpTemp);
+  SetLastError(dwError);
+  return bReplaced;
 }
 
 }  // namespace
@@ -81,33 +211,30 @@ BOOL CopyLinesWithoutEntries(FILE* fpHosts, FILE* fpTemp) {
 CHostsFileEditor::CHostsFileEditor() { m_szHostsFile[0] = '\0'; }
 
 BOOL CHostsFileEditor::CheckDNSInFile() {
-  FILE* fp = fopen(m_szHostsFile, "r");
-  if (fp == NULL) return FALSE;
-
-  char szLine[LINE_BUFFER_SIZE];
-  BOOL bFound = FALSE;
-  while (!bFound && fgets(szLine, sizeof(szLine), fp) != NULL) {
-    char* pszComment = strchr(szLine, '#');
-    if (pszComment != NULL) *pszComment = '\0';
-    for (char* p = szLine; *p != '\0'; ++p) *p = ToLowerAscii(*p);
-    bFound = strstr(szLine, g_BlockList[0]) != NULL;
-  }
-  fclose(fp);
+  // The edit is begun even to read: it waits for another run's edit and completes one that a
+  // killed run left half done, so the check never reads a mix of two contents.
+  HANDLE hEdit = BeginFileEdit(m_szHostsFile);
+  if (hEdit == NULL) return FALSE;
+  BOOL bFound = FileHoldsFirstEntry(m_szHostsFile);
+  EndFileEdit(hEdit);
   return bFound;
 }
 
 BOOL CHostsFileEditor::AddDnsToFile() {
-  FILE* fp = fopen(m_szHostsFile, "a+");
-  if (fp == NULL) return FALSE;
-
-  // A line feed before each entry: the first one ends a last line that lacks its line feed, so
-  // the first entry always starts a line of its own, and nothing follows the last entry. The
-  // whole list fits the stream's buffer, so it reaches the file in one write when it is closed.
-  BOOL bWritten = TRUE;
+  // A line feed first: it ends a last line that lacks its line feed, so the first entry always
+  // starts a line of its own. Each entry ends with a line feed too, so that a line appended later
+  // (echo ... >> /etc/hosts) is not glued to the last entry.
+  char szList[BlockListTextSize()];
+  int nUsed = snprintf(szList, sizeof(szList), "\n");
   for (int i = 0; i < BLOCK_LIST_COUNT; ++i) {
-    if (fprintf(fp, "\n%s", g_BlockList[i]) < 0) bWritten = FALSE;
+    nUsed += snprintf(szList + nUsed, sizeof(szList) - nUsed, "%s\n", g_BlockList[i]);
   }
-  if (fclose(fp) != 0) bWritten = FALSE;
+
+  HANDLE hEdit = BeginFileEdit(m_szHostsFile);
+  if (hEdit == NULL) return FALSE;
+  // All or nothing: a part of the list would already count as blocked after a reported failure.
+  BOOL bWritten = AppendFileEdit(hEdit, szList, nUsed);
+  EndFileEdit(hEdit);
   return bWritten;
 }
 
@@ -116,27 +243,21 @@ BOOL CHostsFileEditor::RemoveDNSFromFile() {
   DWORD nLength = GetTempPathA(sizeof(szTempPath), szTempPath);
   if (nLength == 0 || nLength >= sizeof(szTempPath)) return FALSE;
 
-  // The temporary file gets a fresh name that begins with this one and is created exclusively,
-  // so nothing another user placed in the shared temporary folder can catch or redirect it.
   char szTempFile[512];
   int nWritten = snprintf(szTempFile, sizeof(szTempFile), "%s%s", szTempPath, "stmp_file_001");
   if (nWritten < 0 || nWritten >= static_cast<int>(sizeof(szTempFile))) return FALSE;
-  FILE* fpTemp = OpenNewTempFile(szTempFile, sizeof(szTempFile));
-  if (fpTemp == NULL) return FALSE;
 
-  FILE* fpHosts = fopen(m_szHostsFile, "r");
-  if (fpHosts == NULL) {
-    fclose(fpTemp);
-    DeleteFileA(szTempFile);
-    return FALSE;
+  for (int nAttempt = 0; nAttempt < MAX_REMOVE_ATTEMPTS; ++nAttempt) {
+    HANDLE hEdit = BeginFileEdit(m_szHostsFile);
+    if (hEdit == NULL) return FALSE;
+    SetLastError(ERROR_SUCCESS);
+    BOOL bReplaced = RewriteWithoutEntries(hEdit, m_szHostsFile, szTempFile);
+    DWORD dwError = GetLastError();
+    EndFileEdit(hEdit);
+    if (bReplaced) return TRUE;
+    // Another program changed the file since it was read: read it again, so that what it added
+    // stays and is judged like every other line.
+    if (dwError != ERROR_RETRY) return FALSE;
   }
-
-  BOOL bCopied = CopyLinesWithoutEntries(fpHosts, fpTemp);
-  fclose(fpHosts);
-  // Closing flushes the last buffered lines; on a full disk that is where the failure shows.
-  if (fclose(fpTemp) != 0) bCopied = FALSE;
-
-  BOOL bReplaced = bCopied && CopyFileA(szTempFile, m_szHostsFile, FALSE);
-  DeleteFileA(szTempFile);
-  return bReplaced;
+  return FALSE;
 }

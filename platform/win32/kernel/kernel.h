@@ -17,6 +17,7 @@ inline constexpr DWORD ERROR_READ_FAULT = 30;
 inline constexpr DWORD ERROR_FILE_EXISTS = 80;
 inline constexpr DWORD ERROR_INVALID_PARAMETER = 87;
 inline constexpr DWORD ERROR_DISK_FULL = 112;
+inline constexpr DWORD ERROR_RETRY = 1237;
 
 inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 inline constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x1;
@@ -62,11 +63,35 @@ BOOL CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExis
 // with ERROR_ACCESS_DENIED.
 BOOL DeleteFileA(LPCSTR lpFileName);
 
-// Not a Windows call: opens a new file for writing ("w") whose name is lpszPath followed by a dot
-// and six random characters, written back into lpszPath (nSize characters). The file is created
-// exclusively with owner-only access, so neither a file nor a symbolic link that someone else
-// placed under that name can catch or redirect what is written. NULL on failure.
-FILE* OpenNewTempFile(LPSTR lpszPath, DWORD nSize);
+// Not a Windows call: opens a new file for writing and reading ("w+") in the folder of lpszPath
+// (whose last part names what the file is for). The file has no name in the folder at any time, so
+// no other user of a shared folder can swap it for a link or catch what is written, and a process
+// that is killed leaves nothing behind; it goes when the stream is closed. NULL on failure.
+FILE* OpenNewTempFile(LPCSTR lpszPath);
+
+// Not Windows calls: an edit of a file that other programs read, and may append to, while this
+// program changes it (the hosts file). BeginFileEdit waits until no other edit of the same file
+// by any process is under way, then completes an edit that a killed process left half done, so
+// that what the caller reads next is the old content or the new one, never a mix, and notes the
+// file as it is. It returns NULL on failure (GetLastError tells why); every handle it returns goes
+// to EndFileEdit, which lets the next edit begin. A missing file is no failure.
+HANDLE BeginFileEdit(LPCSTR lpFileName);
+
+// Appends all nNumberOfBytesToWrite bytes at the file's end, creating a missing file, or none of
+// them: when a write fails part-way (a full disk), the file is cut back to its former length.
+BOOL AppendFileEdit(HANDLE hEdit, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite);
+
+// Replaces the file's content with what pNewContent holds from its start, read through the
+// stream's own descriptor. The file keeps its owner, mode, extended attributes and hard links. A
+// rename puts the new content in place where it can keep all of that, so that a reader sees the
+// old file or the new one; otherwise the file is rewritten in place from a journal beside it,
+// which the next BeginFileEdit completes if this process is killed meanwhile. FALSE with
+// ERROR_RETRY when the file changed since BeginFileEdit (another program appended a line): the
+// content read is out of date, nothing is lost, and the caller starts again with a new edit. As
+// CopyFileA does, a file with the read-only attribute is refused with ERROR_ACCESS_DENIED.
+BOOL ReplaceFileEdit(HANDLE hEdit, FILE* pNewContent);
+
+BOOL EndFileEdit(HANDLE hEdit);
 
 namespace platform::kernel {
 // For in-process tests only: makes GetWindowsDirectoryA report `root` (a folder) instead of "/",

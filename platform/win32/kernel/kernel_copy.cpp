@@ -1,10 +1,12 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,11 +17,10 @@
 namespace platform::kernel {
 namespace {
 
-// ERROR_SUCCESS, or the system error code of the step that failed.
-using Result = DWORD;
-
 constexpr int kMaxLinkHops = 40;  // as the Linux kernel allows when it resolves a path
 constexpr std::size_t kCopyChunk = 1 << 17;
+
+}  // namespace
 
 Result LastErrno(DWORD otherwise) { return ErrorFromErrno(errno, otherwise); }
 
@@ -35,14 +36,6 @@ std::string NameOf(const std::string& path) {
   const auto slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
-
-// The file that a copy over `path` must replace: symbolic links are followed to their final
-// target, which may not exist yet.
-struct Target {
-  std::string path;
-  bool exists = false;
-  struct stat st {};
-};
 
 Result ResolveTarget(const std::string& name, Target& target) {
   std::string path = name;
@@ -65,6 +58,8 @@ Result ResolveTarget(const std::string& name, Target& target) {
   }
   return ERROR_PATH_NOT_FOUND;
 }
+
+namespace {
 
 Result WriteAll(int fd, const char* data, std::size_t size, off_t offset) {
   while (size > 0) {
@@ -99,7 +94,8 @@ std::optional<Result> CopyInKernel(int from, int to, off_t& offset) {
   }
 }
 
-// Makes `to` hold exactly what `from` holds, both taken from their start.
+}  // namespace
+
 Result CopyContent(int from, int to) {
   off_t offset = 0;
   if (const std::optional<Result> r = CopyInKernel(from, to, offset)) {
@@ -123,6 +119,28 @@ Result CopyContent(int from, int to) {
   if (ftruncate(to, offset) != 0) return LastErrno(ERROR_WRITE_FAULT);
   return ERROR_SUCCESS;
 }
+
+bool CopyExtendedAttributes(int from, int to) {
+  ssize_t size = flistxattr(from, nullptr, 0);
+  if (size < 0) return errno == ENOTSUP;  // a file system without them has none to lose
+  std::vector<char> names(static_cast<std::size_t>(size));
+  size = flistxattr(from, names.data(), names.size());
+  if (size < 0) return false;
+  std::vector<char> value;
+  for (std::size_t at = 0; at < static_cast<std::size_t>(size); at += std::strlen(names.data() + at) + 1) {
+    const char* name = names.data() + at;
+    const ssize_t length = fgetxattr(from, name, nullptr, 0);
+    if (length < 0) return false;
+    value.resize(static_cast<std::size_t>(length));
+    if (fgetxattr(from, name, value.data(), value.size()) != length ||
+        fsetxattr(to, name, value.data(), value.size(), 0) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+namespace {
 
 // A new file beside the target that becomes the target by a rename; removed again unless it does.
 class SiblingFile {
@@ -154,6 +172,8 @@ class SiblingFile {
   int m_error = 0;
 };
 
+}  // namespace
+
 bool IsMountPoint(const std::string& path) {
   struct statx info {};
   return statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, 0, &info) == 0 &&
@@ -161,11 +181,15 @@ bool IsMountPoint(const std::string& path) {
          (info.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
 }
 
+void SyncFolder(int folder) { fsync(folder); }
+
+namespace {
+
 bool IsRefusal(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
-void SyncFolder(const std::string& folder) {
+void SyncFolderNamed(const std::string& folder) {
   UniqueFd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.valid()) fsync(dir.get());
+  if (dir.valid()) SyncFolder(dir.get());
 }
 
 // Writes the copy beside the target and renames it over the target, so that the target's name
@@ -190,6 +214,12 @@ std::optional<Result> ReplaceByRename(int source, const struct stat& sourceStat,
   }
   // After the owner: a change of owner clears the set-user-ID and set-group-ID bits.
   if (fchmod(sibling.fd(), keep.st_mode & 07777) != 0) return LastErrno(ERROR_ACCESS_DENIED);
+  // A new file gets the folder's default label and no user attributes: carry the target's over,
+  // or rewrite the target in place where they cannot be carried.
+  if (target.exists) {
+    UniqueFd current(open(target.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!current.valid() || !CopyExtendedAttributes(current.get(), sibling.fd())) return std::nullopt;
+  }
   if (fsync(sibling.fd()) != 0 || sibling.close() != 0) return LastErrno(ERROR_WRITE_FAULT);
 
   if (failIfExists) {
@@ -201,7 +231,7 @@ std::optional<Result> ReplaceByRename(int source, const struct stat& sourceStat,
   } else {
     sibling.keep();
   }
-  SyncFolder(FolderOf(target.path));
+  SyncFolderNamed(FolderOf(target.path));
   return ERROR_SUCCESS;
 }
 
@@ -249,9 +279,11 @@ Result CopyOver(const char* sourceName, const char* targetName, bool failIfExist
     if (!S_ISREG(target.st.st_mode) || IsReadOnly(target.st)) return ERROR_ACCESS_DENIED;
   }
 
-  // A mount point cannot be renamed over; rewrite it at once rather than leave a sibling behind
-  // in a folder that, in a container, may be the host's.
-  if (target.exists && IsMountPoint(target.path)) return ReplaceInPlace(source.get(), target);
+  // A mount point cannot be renamed over, and a rename would leave the other names of a file
+  // with hard links on the old content: both are rewritten in place.
+  if (target.exists && (IsMountPoint(target.path) || target.st.st_nlink > 1)) {
+    return ReplaceInPlace(source.get(), target);
+  }
   if (const std::optional<Result> r = ReplaceByRename(source.get(), sourceStat, target, failIfExists)) {
     return *r;
   }

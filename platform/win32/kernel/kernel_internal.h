@@ -1,6 +1,7 @@
 // Pieces shared by the kernel files of the layer; not part of the program's surface.
 #pragma once
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -44,5 +45,33 @@ DWORD ErrorFromErrno(int error, DWORD otherwise);
 
 // The folder for temporary files, ending with a separator (what GetTempPathA reports).
 std::string TempFolder();
+
+// ERROR_SUCCESS, or the system error code of the step that failed.
+using Result = DWORD;
+
+Result LastErrno(DWORD otherwise);
+
+std::string FolderOf(const std::string& path);
+std::string NameOf(const std::string& path);
+
+// The file that a change of `name` must change: symbolic links are followed to their final
+// target, which may not exist yet.
+struct Target {
+  std::string path;
+  bool exists = false;
+  struct stat st {};
+};
+Result ResolveTarget(const std::string& name, Target& target);
+
+bool IsReadOnly(const struct stat& st);
+bool IsMountPoint(const std::string& path);
+void SyncFolder(int folder);
+
+// Makes `to` hold exactly what `from` holds, both taken from their start.
+Result CopyContent(int from, int to);
+
+// Gives `to` every extended attribute of `from` (user., security. such as an SELinux label,
+// trusted., access control lists). False when one of them cannot be written.
+bool CopyExtendedAttributes(int from, int to);
 
 }  // namespace platform::kernel

@@ -55,32 +55,31 @@ DWORD GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer) {
   return platform::kernel::CopyOut(platform::kernel::TempFolder(), nBufferLength, lpBuffer);
 }
 
-FILE* OpenNewTempFile(LPSTR lpszPath, DWORD nSize) {
-  constexpr std::string_view kRandomPart = ".XXXXXX";
-  if (lpszPath == nullptr) {
+FILE* OpenNewTempFile(LPCSTR lpszPath) {
+  if (lpszPath == nullptr || *lpszPath == '\0') {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  std::string name(lpszPath, strnlen(lpszPath, nSize));
-  if (name.size() + kRandomPart.size() + 1 > nSize) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
+  const std::string path = lpszPath;
+  const auto slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  platform::kernel::UniqueFd fd(open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  if (!fd.valid() && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    // A file system without unnamed files: a fresh name, created exclusively (neither a file nor
+    // a link placed under it is opened) and removed at once; we keep the descriptor.
+    std::string name = path + ".XXXXXX";
+    fd = platform::kernel::UniqueFd(mkostemp(name.data(), O_CLOEXEC));
+    if (fd.valid()) unlink(name.c_str());
   }
-  name += kRandomPart;
-  // mkostemp creates with O_CREAT | O_EXCL and mode 0600: an existing name, a symbolic link
-  // included, makes it try another name instead of opening what is there.
-  platform::kernel::UniqueFd fd(mkostemp(name.data(), O_CLOEXEC));
   if (!fd.valid()) {
     SetLastError(platform::kernel::ErrorFromErrno(errno, ERROR_ACCESS_DENIED));
     return nullptr;
   }
-  FILE* stream = fdopen(fd.get(), "w");
+  FILE* stream = fdopen(fd.get(), "w+");
   if (stream == nullptr) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    unlink(name.c_str());
     return nullptr;
   }
   fd.release();
-  std::memcpy(lpszPath, name.c_str(), name.size() + 1);
   return stream;
 }

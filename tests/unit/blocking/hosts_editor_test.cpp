@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/unit/blocking/hosts_test_support.h"
 
@@ -34,19 +36,41 @@ const TextCase kTextCases[] = {
     {"EntryBeforeAComment", kEntry1 + " # blocked\nb\n", TRUE, "b\n"},
     {"LineWithFurtherHostsGoesWhole", "127.0.0.1 api.corvane.com api.example.org\nb\n", FALSE, "b\n"},
     {"LongerHostNameGoes", "127.0.0.1 www.corvane.com.example.net\n", TRUE, ""},
-    {"EntriesTwoToTwentyThreeWithoutTheFirst", "keep\n" + BlockListText(1).substr(1) + "\n", FALSE, "keep\n"},
+    {"EntriesTwoToTwentyThreeWithoutTheFirst", "keep\n" + BlockListText(1).substr(1), FALSE, "keep\n"},
     {"LastLineWithoutLineFeed", "10.0.0.2 nas\n" + kEntry1, TRUE, "10.0.0.2 nas\n"},
     {"CrLfLines", "a\r\n" + kEntry1 + "\r\nb\r\n", TRUE, "a\r\nb\r\n"},
     {"BytesComeThroughUnchanged", std::string("a\0b\n", 4) + "x\ry\n" + "\x80\xff\n" + "tail", FALSE,
      std::string("a\0b\n", 4) + "x\ry\n" + "\x80\xff\n" + "tail"},
     {"AppendedListAfterALineFeed", "h\n" + BlockListText(), TRUE, "h\n\n"},
     {"AppendedListAfterAnUnfinishedLine", "h" + BlockListText(), TRUE, "h\n"},
+    // A lone CR ends no line: the entry and the host after it share one line, which goes whole.
+    {"LoneCrEndsNoLine", kEntry1 + "\r10.0.0.2 nas\nb\n", TRUE, "b\n"},
+    // Lines longer than the 4999 bytes one read gives are judged whole, wherever the entry lies.
     {"LongLineWithoutEntry", Repeat('x', 12000) + "\nb\n", FALSE, Repeat('x', 12000) + "\nb\n"},
-    // Lines are read 4999 bytes at a time and each piece stands alone.
-    {"EntrySplitAcrossPiecesIsNotSeen", Repeat('x', 4990) + kEntry1 + "\n", FALSE,
-     Repeat('x', 4990) + kEntry1 + "\n"},
-    {"EntryInASecondPieceTakesOnlyThatPiece", Repeat('x', 4999) + "z" + kEntry1 + "\nb\n", TRUE,
-     Repeat('x', 4999) + "b\n"},
+    {"LongLastLineWithoutEntryOrLineFeed", "b\n" + Repeat('x', 7000), FALSE, "b\n" + Repeat('x', 7000)},
+    {"EntryEndingAtTheBufferEnd", Repeat('x', 4999 - kEntry1.size()) + kEntry1 + "\nb\n", TRUE, "b\n"},
+    {"EntryAcrossTheBufferEnd", Repeat('x', 4990) + kEntry1 + "\nb\n", TRUE, "b\n"},
+    {"EntryPastTheBufferEnd", Repeat('x', 4999) + "z" + kEntry1 + "\nb\n", TRUE, "b\n"},
+    {"EntryAcrossTheSecondBufferEnd", Repeat('x', 9990) + kEntry1 + Repeat('y', 3000) + "\nb\n", TRUE, "b\n"},
+    {"LaterEntryAcrossTheBufferEnd", Repeat('x', 4990) + g_BlockList[5] + "\nb\n", FALSE, "b\n"},
+    {"EntryAcrossTheBufferEndWithCrLf", Repeat('x', 4980) + kEntry1 + "\r\nb\r\n", TRUE, "b\r\n"},
+    {"EntryBeforeALongComment", kEntry1 + " # " + Repeat('c', 6000) + "\nb\n", TRUE, "b\n"},
+    {"LongLastLineWithEntryAndNoLineFeed", "b\n" + Repeat('x', 6000) + kEntry1, TRUE, "b\n"},
+    // A long zero-address line whose tail holds an entry goes whole; the next host stays apart.
+    {"LongZeroLineWithAnEntryInItsTail", "0.0.0.0" + Repeat(' ', 6000) + kEntry1 + "\n10.0.0.2 nas\n", TRUE,
+     "10.0.0.2 nas\n"},
+    // A comment is a comment to the end of its line, however many reads the line takes.
+    {"LongCommentWithAnEntryInItsTail", "# " + Repeat('c', 6000) + " " + kEntry1 + "\n10.0.0.2 nas\n", FALSE,
+     "# " + Repeat('c', 6000) + " " + kEntry1 + "\n10.0.0.2 nas\n"},
+    {"CommentAcrossTheBufferEnd", "#" + Repeat('c', 4988) + kEntry1 + "\nb\n", FALSE,
+     "#" + Repeat('c', 4988) + kEntry1 + "\nb\n"},
+    {"CommentStartingInTheSecondRead", Repeat('x', 5100) + "#" + kEntry1 + "\nb\n", FALSE,
+     Repeat('x', 5100) + "#" + kEntry1 + "\nb\n"},
+    // A lone CR where one read ends, and a CR LF split between two reads, stay as they were.
+    {"LoneCrAtTheBufferEnd", Repeat('x', 4998) + "\ry\n" + kEntry1 + "\nb\n", TRUE,
+     Repeat('x', 4998) + "\ry\nb\n"},
+    {"CrLfSplitBetweenReads", Repeat('x', 4998) + "\r\n" + kEntry1 + "\r\nb\r\n", TRUE,
+     Repeat('x', 4998) + "\r\nb\r\n"},
 };
 
 class HostsTextCases : public HostsFileTest, public testing::WithParamInterface<TextCase> {};
@@ -77,6 +101,45 @@ TEST_F(HostsEditor, AppendStartsTheListOnALineOfItsOwn) {
     EXPECT_EQ(Hosts(), c.after + BlockListText()) << c.before;
     EXPECT_EQ(m_editor.CheckDNSInFile(), TRUE);
   }
+}
+
+// Administrators and scripts add lines with `echo ... >> /etc/hosts`: such a line after the list
+// starts a line of its own, and unblocking leaves it.
+TEST_F(HostsEditor, ALineAppendedAfterBlockingStaysALineOfItsOwn) {
+  WriteHosts("a\n");
+  ASSERT_EQ(m_editor.AddDnsToFile(), TRUE);
+  {
+    std::ofstream out(m_hostsPath, std::ios::binary | std::ios::app);
+    out << "198.51.100.7 late.lan\n";
+  }
+  EXPECT_EQ(Hosts(), "a\n" + BlockListText() + "198.51.100.7 late.lan\n");
+  EXPECT_EQ(m_editor.RemoveDNSFromFile(), TRUE);
+  EXPECT_EQ(Hosts(), "a\n\n198.51.100.7 late.lan\n");
+}
+
+// A disk that fills up part-way through the list: appending is all or nothing, so the file keeps
+// no fragment of the list and the service does not count as blocked after a reported failure.
+TEST_F(HostsEditor, AppendingToAFullDiskLeavesTheFileAsItWas) {
+  const std::string small = m_dir / "small";
+  ASSERT_EQ(mkdir(small.c_str(), 0755), 0);
+  std::snprintf(m_editor.m_szHostsFile, sizeof m_editor.m_szHostsFile, "%s", (small + "/hosts").c_str());
+  // The file ends 200 bytes short of a page, so the first part of the list still fits.
+  const std::string before = "127.0.0.1 localhost\n" + Repeat('#', 4096 - 200 - 21 - 1) + "\n";
+  const int code = testsupport::RunWithPrivateMounts([&] {
+    CHILD_CHECK(testsupport::MountSmallTmpfs(small, 64 * 1024));
+    testsupport::WriteBytes(small + "/hosts", before);
+    CHILD_CHECK(testsupport::FillUp(small));
+    CHILD_CHECK(m_editor.AddDnsToFile() == FALSE);
+    CHILD_CHECK(ReadBytes(small + "/hosts") == before);
+    CHILD_CHECK(m_editor.CheckDNSInFile() == FALSE);
+    CHILD_CHECK(unlink((small + "/filler").c_str()) == 0);
+    CHILD_CHECK(m_editor.AddDnsToFile() == TRUE);
+    CHILD_CHECK(ReadBytes(small + "/hosts") == before + BlockListText());
+    CHILD_CHECK((testsupport::NamesIn(small) == std::vector<std::string>{"hosts"}));
+    return 0;
+  });
+  if (code == testsupport::kNoPrivateMounts) GTEST_SKIP() << "private mount namespaces are not permitted here";
+  EXPECT_EQ(code, 0);
 }
 
 TEST_F(HostsEditor, MissingFile) {

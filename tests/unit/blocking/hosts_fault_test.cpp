@@ -59,7 +59,7 @@ std::string RealisticHosts(int lines) {
     text += "10.0." + std::to_string(i / 250) + "." + std::to_string(i % 250) + " host" + std::to_string(i) +
             ".lan\n";
   }
-  return text + BlockListText() + "\n192.168.1.1 router.lan\n";
+  return text + BlockListText() + "192.168.1.1 router.lan\n";
 }
 
 std::optional<BOOL> TempFolderMissing(HostsFaults& t) {

@@ -10,10 +10,11 @@
 #include "blocking/HostsFileEditor.h"
 #include "tests/unit/kernel/test_support.h"
 
-// The text appending writes: a line feed before each entry, nothing after the last.
+// The text appending writes: a line feed that ends the line before, then each entry on a line of
+// its own, the last one with its line feed too, so that a line appended later starts a line.
 inline std::string BlockListText(int first = 0, int last = BLOCK_LIST_COUNT - 1) {
-  std::string text;
-  for (int i = first; i <= last; ++i) text += std::string("\n") + g_BlockList[i];
+  std::string text = "\n";
+  for (int i = first; i <= last; ++i) text += std::string(g_BlockList[i]) + "\n";
   return text;
 }
 

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/win32/kernel/kernel.h"
 #include "tests/unit/kernel/test_support.h"
 
+using testsupport::NamesIn;
 using testsupport::ScopedEnv;
 using testsupport::TempDir;
 
@@ -50,44 +54,33 @@ TEST(KernelPaths, ShortBufferGetsTheSizeNeededAndIsLeftAlone) {
   EXPECT_STREQ(buffer, "/var/tmp/");
 }
 
-TEST(KernelPaths, NewTempFileIsFreshEvenWhenItsNameIsPlanted) {
+TEST(KernelPaths, NewTempFileHasNoNameThatCouldBePlantedSwappedOrLeftBehind) {
   TempDir dir;
   const std::string victim = dir / "victim";
   testsupport::WriteBytes(victim, "keep me\n");
   // What another user could place in a shared folder: a link under the name we start from.
   ASSERT_EQ(symlink(victim.c_str(), (dir / "stmp_file_001").c_str()), 0);
 
-  char path[512];
-  std::snprintf(path, sizeof path, "%s", (dir / "stmp_file_001").c_str());
-  FILE* fp = OpenNewTempFile(path, sizeof path);
+  FILE* fp = OpenNewTempFile((dir / "stmp_file_001").c_str());
   ASSERT_NE(fp, nullptr);
   std::fputs("fresh\n", fp);
+  ASSERT_EQ(std::fflush(fp), 0);
+  EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"stmp_file_001", "victim"}));
+  char back[16] = {};
+  EXPECT_EQ(pread(fileno(fp), back, sizeof back, 0), 6);
+  EXPECT_STREQ(back, "fresh\n");
+  struct stat st {};
+  ASSERT_EQ(fstat(fileno(fp), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
   std::fclose(fp);
-
-  const std::string name = path;
-  EXPECT_EQ(name.rfind(dir / "stmp_file_001.", 0), 0u) << name;
-  EXPECT_EQ(name.size(), (dir / "stmp_file_001.").size() + 6);
-  EXPECT_EQ(testsupport::ModeOf(name), 0600u);
-  EXPECT_EQ(testsupport::ReadBytes(name), "fresh\n");
   EXPECT_EQ(testsupport::ReadBytes(victim), "keep me\n");
-
-  char first[512];
-  std::snprintf(first, sizeof first, "%s", (dir / "stmp_file_001").c_str());
-  FILE* second = OpenNewTempFile(first, sizeof first);
-  ASSERT_NE(second, nullptr);
-  std::fclose(second);
-  EXPECT_STRNE(first, path);
+  EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"stmp_file_001", "victim"}));
 }
 
-TEST(KernelPaths, NewTempFileFailsInAMissingFolderOrAShortBuffer) {
+TEST(KernelPaths, NewTempFileFailsInAMissingFolder) {
   TempDir dir;
-  char path[512];
-  std::snprintf(path, sizeof path, "%s", (dir / "missing/stmp_file_001").c_str());
-  EXPECT_EQ(OpenNewTempFile(path, sizeof path), nullptr);
+  EXPECT_EQ(OpenNewTempFile((dir / "missing/stmp_file_001").c_str()), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
-
-  char tight[16] = "/tmp/stmp_file";  // no room for the random part
-  EXPECT_EQ(OpenNewTempFile(tight, sizeof tight), nullptr);
+  EXPECT_EQ(OpenNewTempFile(nullptr), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
-  EXPECT_STREQ(tight, "/tmp/stmp_file");
 }
