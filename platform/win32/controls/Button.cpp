@@ -53,6 +53,9 @@ UINT ownerDrawState(HWND hwnd, const ButtonState& s) {
   if (s.focused) state |= ODS_FOCUS;
   if (!IsWindowEnabled(hwnd)) state |= ODS_DISABLED;
   if (s.ownerDefault) state |= ODS_DEFAULT;
+  const WORD hidden = hiddenCues(hwnd);
+  if (hidden & UISF_HIDEFOCUS) state |= ODS_NOFOCUSRECT;
+  if (hidden & UISF_HIDEACCEL) state |= ODS_NOACCEL;
   return state;
 }
 
@@ -71,8 +74,9 @@ void drawOwner(HWND hwnd, HDC dc, const ButtonState& s, UINT action) {
   SendMessageA(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
 }
 
-UINT textFormat(DWORD style, UINT vertical) {
+UINT textFormat(HWND hwnd, DWORD style, UINT vertical) {
   UINT format = DT_SINGLELINE | vertical;
+  if (hiddenCues(hwnd) & UISF_HIDEACCEL) format |= DT_HIDEPREFIX;
   switch (style & BS_CENTER) {
     case BS_LEFT: format |= DT_LEFT; break;
     case BS_RIGHT: format |= DT_RIGHT; break;
@@ -113,8 +117,8 @@ void drawPush(HWND hwnd, HDC dc, const ButtonState& s) {
   SetTextColor(dc, enabled ? GetSysColor(COLOR_BTNTEXT) : kDisabledText);
   const std::string text = textOf(hwnd);
   RECT textRect{rc.left + 4, rc.top + 1, rc.right - 4, rc.bottom - 1};
-  DrawTextA(dc, text.c_str(), -1, &textRect, textFormat(style, DT_VCENTER));
-  if (s.focused) {
+  DrawTextA(dc, text.c_str(), -1, &textRect, textFormat(hwnd, style, DT_VCENTER));
+  if (s.focused && !(hiddenCues(hwnd) & UISF_HIDEFOCUS)) {
     RECT focus{rc.left + 3, rc.top + 3, rc.right - 3, rc.bottom - 3};
     SetTextColor(dc, RGB(0, 0, 0));
     SetBkColor(dc, RGB(255, 255, 255));
@@ -139,7 +143,8 @@ void drawGroupBox(HWND hwnd, HDC dc) {
   textRect.right += 2;
   if (brush) FillRect(dc, &textRect, brush);
   if (!IsWindowEnabled(hwnd)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
-  DrawTextA(dc, text.c_str(), -1, &textRect, DT_SINGLELINE | DT_CENTER);
+  const UINT prefix = (hiddenCues(hwnd) & UISF_HIDEACCEL) ? DT_HIDEPREFIX : 0;
+  DrawTextA(dc, text.c_str(), -1, &textRect, DT_SINGLELINE | DT_CENTER | prefix);
 }
 
 // The Windows 10 glyphs are drawn with smooth edges: each pixel of the 13x13 glyph takes the
@@ -235,8 +240,9 @@ void drawCheckOrRadio(HWND hwnd, HDC dc, const ButtonState& s, bool radio) {
   RECT textRect{rc.left + box + 4, rc.top, rc.right, rc.bottom};
   RECT measured = textRect;
   DrawTextA(dc, text.c_str(), -1, &measured, DT_SINGLELINE | DT_CALCRECT);
-  DrawTextA(dc, text.c_str(), -1, &textRect, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
-  if (s.focused) {
+  const UINT prefix = (hiddenCues(hwnd) & UISF_HIDEACCEL) ? DT_HIDEPREFIX : 0;
+  DrawTextA(dc, text.c_str(), -1, &textRect, DT_SINGLELINE | DT_VCENTER | DT_LEFT | prefix);
+  if (s.focused && !(hiddenCues(hwnd) & UISF_HIDEFOCUS)) {
     const int height = measured.bottom - measured.top;
     RECT focus{textRect.left - 1, (rc.top + rc.bottom - height) / 2 - 1, measured.right + 1,
                (rc.top + rc.bottom + height) / 2 + 1};
@@ -455,6 +461,14 @@ LRESULT CALLBACK buttonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETTEXT:
     case WM_SETFONT:
       return setTextOrFont(hwnd, msg, wParam, lParam);
+    case WM_UPDATEUISTATE:
+      if (type == BS_OWNERDRAW) {
+        const UINT before = ownerDrawState(hwnd, s);
+        const LRESULT r = DefWindowProcA(hwnd, msg, wParam, lParam);
+        if (ownerDrawState(hwnd, s) != before) redraw(hwnd, s, ODA_DRAWENTIRE);
+        return r;
+      }
+      return updateCues(hwnd, wParam);
     case BM_GETCHECK: return (isCheckType(type) || isRadioType(type)) ? s.check : BST_UNCHECKED;
     case BM_SETCHECK: setCheck(hwnd, s, static_cast<UINT>(wParam)); return 0;
     case BM_GETSTATE:

@@ -103,6 +103,18 @@ inline LRESULT setTextOrFont(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
   return r;
 }
 
+// The keyboard cues the control hides (UISF_HIDEFOCUS, UISF_HIDEACCEL), as its dialog decided.
+inline WORD hiddenCues(HWND hwnd) { return static_cast<WORD>(SendMessageA(hwnd, WM_QUERYUISTATE, 0, 0)); }
+
+// WM_UPDATEUISTATE: the default processing keeps the new state and passes it on; a control whose
+// look changed with it repaints.
+inline LRESULT updateCues(HWND hwnd, WPARAM wParam) {
+  const WORD before = hiddenCues(hwnd);
+  const LRESULT r = DefWindowProcA(hwnd, WM_UPDATEUISTATE, wParam, 0);
+  if (hiddenCues(hwnd) != before) InvalidateRect(hwnd, nullptr, TRUE);
+  return r;
+}
+
 void registerButtonClass();
 void registerStaticClass();
 void registerTooltipClass();

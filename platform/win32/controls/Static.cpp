@@ -127,6 +127,7 @@ void drawText(HWND hwnd, HDC dc, const RECT& rc) {
   if (type == SS_LEFT) format |= DT_WORDBREAK;
   if (type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP) format |= DT_SINGLELINE;
   if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
+  if (hiddenCues(hwnd) & UISF_HIDEACCEL) format |= DT_HIDEPREFIX;
   if (style & SS_CENTERIMAGE) format = (format & ~DT_WORDBREAK) | DT_SINGLELINE | DT_VCENTER;
   if (style & SS_ENDELLIPSIS) format |= DT_END_ELLIPSIS;
   if (!IsWindowEnabled(hwnd)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
@@ -226,6 +227,7 @@ LRESULT CALLBACK staticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       const LRESULT r = setTextOrFont(hwnd, msg, wParam, lParam);
       return msg == WM_SETTEXT ? TRUE : r;
     }
+    case WM_UPDATEUISTATE: return updateCues(hwnd, wParam);
     case STM_SETIMAGE: return setImage(hwnd, s, wParam, reinterpret_cast<HANDLE>(lParam));
     case STM_GETIMAGE: return wParam == s.imageType ? reinterpret_cast<LRESULT>(s.image) : 0;
     default: return DefWindowProcA(hwnd, msg, wParam, lParam);

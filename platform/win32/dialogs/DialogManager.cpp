@@ -312,6 +312,9 @@ HWND CreateDialogWindow(HINSTANCE instance, std::span<const std::uint8_t> data, 
     return nullptr;
   }
   state->defId = templateDefaultId(dialog);
+  // Opened from the mouse, the dialog hides its focus rectangles and mnemonic underlines until the
+  // keyboard is used in it; opened from the keyboard, it shows them (Windows' keyboard cues).
+  SendMessageA(dialog, WM_CHANGEUISTATE, MAKEWPARAM(UIS_INITIALIZE, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
   HWND first = firstTabStop(dialog);
   if (!first) first = GetWindow(dialog, GW_CHILD);
   if (SendMessageA(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param) && first && IsWindow(dialog)) {

@@ -116,6 +116,21 @@ bool handleMnemonic(HWND dialog, HWND focus, char ch) {
   return false;
 }
 
+// Tab, the arrows and Alt show that the keyboard is in use: from then on the dialog shows its
+// focus rectangles and mnemonic underlines.
+bool usesKeyboardNavigation(const MSG& msg) {
+  if (msg.message == WM_SYSKEYDOWN) return msg.wParam == VK_MENU;
+  if (msg.message != WM_KEYDOWN) return false;
+  switch (msg.wParam) {
+    case VK_TAB:
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN: return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 }  // namespace platform::dialogs::detail
@@ -160,6 +175,9 @@ BOOL IsDialogMessageA(HWND dialog, LPMSG msg) {
   if (!msg || !dialog || (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd))) return FALSE;
   HWND focus = GetFocus();
   if (focus && focus != dialog && !IsChild(dialog, focus)) focus = nullptr;
+  if (usesKeyboardNavigation(*msg)) {
+    SendMessageA(dialog, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
+  }
   const bool keyMessage = msg->message == WM_KEYDOWN || msg->message == WM_CHAR || msg->message == WM_SYSCHAR;
   if (keyMessage) {
     const LRESULT code = focus ? SendMessageA(focus, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg)) : 0;

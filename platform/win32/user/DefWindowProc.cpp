@@ -201,6 +201,51 @@ LRESULT sysKeyDown(HWND hwnd, WPARAM key, LPARAM lParam) {
   return 0;
 }
 
+// The keyboard cues (focus rectangles, mnemonic underlines) a window hides. A change asked of any
+// window goes up to its top-level window, which passes the new state down the whole tree, so that
+// every window of it shows the same.
+LRESULT changeUiState(HWND hwnd, WPARAM wParam) {
+  HWND parent = (GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD) ? GetParent(hwnd) : nullptr;
+  if (parent) return send(parent, WM_CHANGEUISTATE, wParam, 0);
+  WORD action = LOWORD(static_cast<DWORD>(wParam));
+  const WORD elements = HIWORD(static_cast<DWORD>(wParam));
+  WORD current = 0;
+  {
+    State& s = state();
+    Lock lock(s.mutex);
+    WindowPtr w = s.lookup(hwnd);
+    if (!w) return 0;
+    current = w->uiState;
+    // From the keyboard the cues show; from the mouse they hide.
+    if (action == UIS_INITIALIZE) action = s.lastInputFromKeyboard ? UIS_CLEAR : UIS_SET;
+  }
+  const WORD next = action == UIS_SET ? (current | elements) : action == UIS_CLEAR ? (current & ~elements) : current;
+  if (next != current) send(hwnd, WM_UPDATEUISTATE, MAKEWPARAM(action, elements), 0);
+  return 0;
+}
+
+LRESULT updateUiState(HWND hwnd, WPARAM wParam) {
+  const WORD action = LOWORD(static_cast<DWORD>(wParam));
+  const WORD elements = HIWORD(static_cast<DWORD>(wParam));
+  std::vector<HWND> children;
+  {
+    State& s = state();
+    Lock lock(s.mutex);
+    WindowPtr w = s.lookup(hwnd);
+    if (!w) return 0;
+    const WORD before = w->uiState;
+    if (action == UIS_SET) w->uiState |= elements;
+    if (action == UIS_CLEAR) w->uiState &= ~elements;
+    if (action == UIS_INITIALIZE) {
+      w->uiState = s.lastInputFromKeyboard ? (w->uiState & ~elements) : (w->uiState | elements);
+    }
+    if (w->uiState == before && w->parent) return 0;
+    children = w->children;
+  }
+  for (HWND child : children) send(child, WM_UPDATEUISTATE, wParam, 0);
+  return 0;
+}
+
 LRESULT defaultProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_NCCREATE: {
@@ -264,6 +309,14 @@ LRESULT defaultProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_SYSCOMMAND: return sysCommand(hwnd, wParam, lParam);
+    case WM_CHANGEUISTATE: return changeUiState(hwnd, wParam);
+    case WM_UPDATEUISTATE: return updateUiState(hwnd, wParam);
+    case WM_QUERYUISTATE: {
+      WindowPtr w = find(hwnd);
+      if (!w) return 0;
+      Lock lock(state().mutex);
+      return w->uiState;
+    }
     case WM_CLOSE: DestroyWindow(hwnd); return 0;
     case WM_SYSKEYDOWN: return sysKeyDown(hwnd, wParam, lParam);
     case WM_SYSCHAR:

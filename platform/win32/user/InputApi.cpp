@@ -147,6 +147,7 @@ std::vector<MSG> mouseEvent(const display::Event& e) {
     Lock lock(s.mutex);
     s.cursorPos = e.screen;
     syncMouseKeys(s, e);
+    if (e.kind == display::EventKind::ButtonDown) s.lastInputFromKeyboard = false;
     if (WindowPtr w = topLevelForSurface(s, e.surface)) top = w->handle;
   }
   const Hit under = top ? hitTest(top, e.screen, true) : Hit{};
@@ -247,6 +248,7 @@ std::vector<MSG> keyEvent(const display::Event& e) {
   // counted as the event itself says.
   syncModifierKeys(s, e.modifiers);
   setKey(s, vk, down);
+  if (down) s.lastInputFromKeyboard = true;
   const bool alt = (e.modifiers & display::ModAlt) || vk == VK_MENU;
   const bool control = (e.modifiers & display::ModControl) || vk == VK_CONTROL;
   bool sys = (alt && !control) || vk == VK_F10;

@@ -515,6 +515,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     } else {
       // New children go to the bottom of the Z-order, so Z-order is creation (and tab) order.
       parentWindow->children.push_back(hwnd);
+      // A new child hides the keyboard cues its parent hides.
+      w->uiState = parentWindow->uiState;
     }
   }
   if (topLevel) {

@@ -58,6 +58,7 @@ struct Window {
   std::vector<BYTE> extra;
   bool minimized = false;
   bool hiddenWithOwner = false;  // hidden because its owner was minimized
+  WORD uiState = 0;              // UISF_ bits: the keyboard cues this window hides
   Life life = Life::Alive;
 
   // Painting: what needs painting, in client coordinates.
@@ -182,6 +183,8 @@ class State {
 
   // Key state for GetKeyState: bit 0x80 down, bit 0x01 toggled.
   BYTE keys[256] = {};
+  // Whether the last key or button press came from the keyboard (UIS_INITIALIZE decides by it).
+  bool lastInputFromKeyboard = false;
   POINT cursorPos{};
 
   // Handle table.

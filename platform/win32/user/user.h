@@ -90,6 +90,9 @@ inline constexpr UINT WM_INITMENUPOPUP = 0x0117;
 inline constexpr UINT WM_MENUSELECT = 0x011F;
 inline constexpr UINT WM_MENUCHAR = 0x0120;
 inline constexpr UINT WM_ENTERIDLE = 0x0121;
+inline constexpr UINT WM_CHANGEUISTATE = 0x0127;
+inline constexpr UINT WM_UPDATEUISTATE = 0x0128;
+inline constexpr UINT WM_QUERYUISTATE = 0x0129;
 inline constexpr UINT WM_CTLCOLORMSGBOX = 0x0132;
 inline constexpr UINT WM_CTLCOLOREDIT = 0x0133;
 inline constexpr UINT WM_CTLCOLORLISTBOX = 0x0134;
@@ -171,6 +174,15 @@ inline constexpr UINT CTLCOLOR_BTN = 3;
 inline constexpr UINT CTLCOLOR_DLG = 4;
 inline constexpr UINT CTLCOLOR_SCROLLBAR = 5;
 inline constexpr UINT CTLCOLOR_STATIC = 6;
+
+// WM_CHANGEUISTATE / WM_UPDATEUISTATE: LOWORD(wParam) the action, HIWORD(wParam) the elements;
+// WM_QUERYUISTATE answers the elements that are hidden.
+inline constexpr WORD UIS_SET = 1;
+inline constexpr WORD UIS_CLEAR = 2;
+inline constexpr WORD UIS_INITIALIZE = 3;
+inline constexpr WORD UISF_HIDEFOCUS = 0x1;
+inline constexpr WORD UISF_HIDEACCEL = 0x2;
+inline constexpr WORD UISF_ACTIVE = 0x4;
 
 // WM_SYSCOMMAND wParam (compare wParam & 0xFFF0; the low four bits are the system's).
 inline constexpr WPARAM SC_SIZE = 0xF000;

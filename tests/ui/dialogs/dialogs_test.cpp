@@ -406,6 +406,90 @@ TEST_F(DialogsTest, CaptionIconOpensTheMenuBelowTheCaptionAndADoubleClickCloses)
   DestroyIcon(icon);
 }
 
+// The pixels of a control as the screen shows its dialog.
+std::vector<std::uint32_t> pixelsOf(const platform::gdi::Surface& shot, HWND dialog, HWND control) {
+  RECT frame, r;
+  GetWindowRect(dialog, &frame);
+  GetWindowRect(control, &r);
+  std::vector<std::uint32_t> out;
+  for (int y = r.top; y < r.bottom; ++y) {
+    for (int x = r.left; x < r.right; ++x) out.push_back(shot.at(x - frame.left, y - frame.top));
+  }
+  return out;
+}
+
+// Windows 10's keyboard cues: a dialog opened with the mouse hides its focus rectangle and its
+// mnemonic underlines until the keyboard is used in it (Tab, the arrows, Alt), and shows them from
+// then on; a dialog opened from the keyboard shows them at once.
+TEST_F(DialogsTest, KeyboardCuesHideUntilTheKeyboardIsUsed) {
+  constexpr LRESULT kBoth = UISF_HIDEFOCUS | UISF_HIDEACCEL;
+  platform::gdi::Surface hidden, revealed;
+  m_script.add([&](HWND dialog) {
+    EXPECT_EQ(SendMessageA(dialog, WM_QUERYUISTATE, 0, 0), kBoth);
+    EXPECT_EQ(SendMessageA(GetDlgItem(dialog, IDC_LABEL), WM_QUERYUISTATE, 0, 0), kBoth);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDC_RADIO1));
+    hidden = shown(dialog);
+    key(VK_TAB, '\t');
+  });
+  m_script.add([&](HWND) {
+    screen().keyDown(VK_SHIFT);
+    key(VK_TAB, '\t');
+    screen().keyUp(VK_SHIFT);
+  });
+  m_script.add([&](HWND dialog) {
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDC_RADIO1));
+    EXPECT_EQ(SendMessageA(GetDlgItem(dialog, IDC_OWNER), WM_QUERYUISTATE, 0, 0), 0);
+    revealed = shown(dialog);
+    for (int id : {IDC_LABEL, IDC_RADIO1}) {
+      EXPECT_NE(pixelsOf(hidden, dialog, GetDlgItem(dialog, id)), pixelsOf(revealed, dialog, GetDlgItem(dialog, id)))
+          << "control " << id << " looks the same with the cues hidden and shown";
+    }
+    key(VK_ESCAPE, 0x1B);
+  });
+  EXPECT_EQ(runModal(), IDCANCEL);
+
+  // Opened right after a key: the cues show from the start.
+  pressKey('A', 'a');
+  LRESULT fromKeyboard = -1;
+  m_script.add([&](HWND dialog) {
+    fromKeyboard = SendMessageA(dialog, WM_QUERYUISTATE, 0, 0);
+    key(VK_ESCAPE, 0x1B);
+  });
+  runModal();
+  EXPECT_EQ(fromKeyboard, 0);
+}
+
+// A window menu opened with the mouse shows no mnemonic underlines until a key is used in it; its
+// standard entries have their small glyphs in the gutter.
+TEST_F(DialogsTest, WindowMenuFromTheMouseHidesUnderlinesAndShowsTheEntryGlyphs) {
+  platform::gdi::Surface before, after;
+  m_script.add([&](HWND dialog) { PostMessageA(dialog, WM_SYSCOMMAND, SC_MOUSEMENU, MAKELPARAM(700, 300)); });
+  m_script.add([&](HWND popup) {
+    before = shown(popup);
+    key(VK_RIGHT);  // no entry changes, but the keyboard is in use now
+  });
+  m_script.add([&](HWND popup) {
+    after = shown(popup);
+    key(VK_ESCAPE, 0x1B);
+  });
+  m_script.add([&](HWND) { key(VK_ESCAPE, 0x1B); });
+  EXPECT_EQ(runModal(), IDCANCEL);
+  ASSERT_GT(before.width, 0);
+  EXPECT_NE(before.pixels, after.pixels) << "the underlines showed before any key, or never";
+  // Restore, Move, Size, Minimize, Maximize, separator, Close: 22-pixel rows from y = 3, the
+  // separator 9. The glyphs lie in the 32-pixel gutter, in the entry's ink.
+  auto inkInGutter = [&](int top) {
+    int ink = 0;
+    for (int y = top; y < top + 22; ++y) {
+      for (int x = 3; x < 28; ++x) ink += (after.at(x, y) & 0xFFFFFF) < 0xA0A0A0;
+    }
+    return ink;
+  };
+  EXPECT_GT(inkInGutter(3 + 3 * 22), 0) << "no glyph beside Minimize";
+  EXPECT_GT(inkInGutter(3 + 5 * 22 + 9), 0) << "no glyph beside Close";
+  EXPECT_EQ(inkInGutter(3 + 22), 0) << "Move has no glyph";
+}
+
 TEST_F(DialogsTest, WritesAPictureOfTheTestDialog) {
   m_script.add([&](HWND dialog) {
     CheckDlgButton(dialog, IDC_RADIO1, BST_CHECKED);
