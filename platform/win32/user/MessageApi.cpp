@@ -221,6 +221,10 @@ int retrieve(MSG* out, HWND filter, UINT filterMin, UINT filterMax, UINT removeF
     const std::uint64_t nowMs = now();
     if (inRange(WM_TIMER, filterMin, filterMax)) {
       if (Timer* t = dueTimer(s, *q, filter, nowMs)) {
+        // A loop slower than one of its timers finds it due every time and never runs dry: what
+        // was painted is shown first, or the screen would stay as it was (Windows shows drawing
+        // at once).
+        if (presentPending(lock, *q)) continue;
         *out = MSG{t->hwnd, WM_TIMER, t->id, reinterpret_cast<LPARAM>(t->proc),
                    static_cast<DWORD>(nowMs), s.cursorPos};
         if (remove) t->due = nowMs + t->elapse;

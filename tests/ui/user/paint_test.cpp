@@ -118,6 +118,33 @@ TEST_F(PaintTest, RepaintCounts) {
   }
 }
 
+// A loop slower than its timer finds the timer due every time it asks for a message, so the queue
+// never runs dry; what it painted must reach the screen all the same.
+TEST_F(PaintTest, WhatIsPaintedShowsThoughATimerIsAlwaysDue) {
+  setUpTree();
+  const COLORREF red = RGB(200, 0, 0);
+  paintSolid(top, &red);
+  ASSERT_NE(SetTimer(top, 1, 10, nullptr), 0u);
+  InvalidateRect(top, nullptr, TRUE);
+  int timers = 0;
+  for (int i = 0; i < 20; ++i) {
+    screen().advanceTime(20);  // the loop's own work outlasts the timer's period
+    MSG msg;
+    ASSERT_GT(GetMessageA(&msg, nullptr, 0, 0), 0);
+    timers += msg.message == WM_TIMER;
+    DispatchMessageA(&msg);
+  }
+  EXPECT_GE(timers, 10);
+  POINT client{0, 0};
+  ClientToScreen(top, &client);
+  RECT frame;
+  GetWindowRect(top, &frame);
+  const platform::gdi::Surface pixels = shown(top);
+  EXPECT_EQ(pixels.at(client.x - frame.left + 200, client.y - frame.top + 150), Pixel(red))
+      << "the paint never reached the screen";
+  KillTimer(top, 1);
+}
+
 TEST_F(PaintTest, ParentPaintsBeforeItsChildren) {
   setUpTree();
   HWND grandchild = createWindow(WS_CHILD | WS_VISIBLE, {5, 5, 30, 30}, child, 2);
