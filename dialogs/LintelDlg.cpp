@@ -9,6 +9,7 @@
 #include "blocking/SystemHelpers.h"
 #include "controls/ShadeRender.h"
 #include "dialogs/AboutDlg.h"
+#include "update/UpdateCheck.h"
 
 namespace {
 
@@ -101,6 +102,11 @@ BOOL CLintelDlg::OnInitDialog() {
   m_nBannerHeight = rcBanner.bottom - rcBanner.top;
   m_bInitialized = TRUE;
   FitBannerToClientWidth();
+
+  // Once per run, in the background: the worker reaches the notice label only through what
+  // OpenUpdateNotice records, and never once the dialog has gone.
+  OpenUpdateNotice(this);
+  AfxBeginThread(UpdateCheckThreadProc, this, THREAD_PRIORITY_NORMAL, 0, 0, nullptr);
 
   // The focus goes to the first control in tab order, the action button.
   return TRUE;
@@ -283,7 +289,11 @@ LRESULT CLintelDlg::OnLinkClicked(WPARAM wParam, LPARAM /*lParam*/) {
 
 void CLintelDlg::OnCloseButton() { OnCancel(); }
 
-void CLintelDlg::OnDestroy() { CDialog::OnDestroy(); }
+void CLintelDlg::OnDestroy() {
+  // From here on the update worker leaves the dialog alone, whenever its check ends.
+  CloseUpdateNotice(this);
+  CDialog::OnDestroy();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Layout and painting

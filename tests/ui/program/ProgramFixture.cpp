@@ -8,6 +8,7 @@
 #include "blocking/HostsFile.h"
 #include "platform/win32/kernel/kernel.h"
 #include "platform/win32/shell/shell.h"
+#include "platform/win32/winhttp/winhttp.h"
 
 namespace programtest {
 
@@ -54,6 +55,11 @@ void ProgramFixture::SetUp() {
   m_root = root;
   std::filesystem::create_directories(m_root + "/etc");
   platform::kernel::SetSystemRootForTesting(m_root.c_str());
+  // The dialog's update check goes to a port where nothing listens, and so ends at once without
+  // leaving the machine.
+  ::unsetenv("http_proxy");
+  ::unsetenv("HTTP_PROXY");
+  platform::winhttp::SetHostAddressForTesting("www.quenfort.com", "127.0.0.1", 9);
   platform::shell::SetLauncherForTesting([this](const platform::shell::OpenRequest& request) {
     m_openedUrls.push_back(request.argv.empty() ? std::string() : request.argv.back());
     return 42;
@@ -68,6 +74,7 @@ void ProgramFixture::SetUp() {
 }
 
 void ProgramFixture::TearDown() {
+  platform::winhttp::SetHostAddressForTesting(nullptr, nullptr, 0);
   platform::shell::SetLauncherForTesting({});
   platform::kernel::SetSystemRootForTesting(nullptr);
   std::error_code ignored;
