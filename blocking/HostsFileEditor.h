@@ -12,12 +12,14 @@ class CHostsFileEditor {
   // comment; a file that cannot be read counts as not blocked.
   BOOL CheckDNSInFile();
 
-  // Appends the block list, each entry on a line of its own. TRUE when it was written.
+  // Appends the block list, each entry on a line of its own that ends with a line feed. All of it
+  // or nothing: TRUE when it was written, FALSE with the file as it was.
   BOOL AddDnsToFile();
 
   // Rewrites the hosts file without every line that holds an entry of the block list, comments
   // aside; every other line stays byte for byte. FALSE, with the hosts file as it was, when any
-  // step fails: the temporary file, a read, a write, or the copy over the hosts file.
+  // step fails: the temporary file, a read, a write, or the replacement of the hosts file. When
+  // another program changes the file meanwhile, the removal starts again from the new content.
   BOOL RemoveDNSFromFile();
 
   char m_szHostsFile[512];

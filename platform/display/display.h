@@ -129,6 +129,8 @@ class Backend {
   virtual void grabPointer(SurfaceId id) = 0;
 
   virtual SIZE screenSize() = 0;
+  // The part of the screen the desktop leaves to windows (without its panels and docks).
+  virtual RECT workArea() = 0;
   virtual POINT cursorPos() = 0;
   virtual void setCursorPos(POINT screen) = 0;
   virtual std::uint64_t nowMs() = 0;

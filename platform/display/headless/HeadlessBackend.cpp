@@ -404,6 +404,28 @@ void HeadlessBackend::desktopExpose(SurfaceId id, const RECT& rect) {
   pushLocked(e);
 }
 
+void HeadlessBackend::desktopMoveResize(SurfaceId id, const RECT& rect) {
+  std::lock_guard lock(m_mutex);
+  Screen* s = find(id);
+  if (!s) return;
+  s->info.rect = rect;
+  Event e;
+  e.kind = EventKind::Configured;
+  e.surface = id;
+  e.rect = rect;
+  pushLocked(e);
+}
+
+void HeadlessBackend::setWorkArea(const RECT& area) {
+  std::lock_guard lock(m_mutex);
+  m_workArea = area;
+}
+
+RECT HeadlessBackend::workArea() {
+  std::lock_guard lock(m_mutex);
+  return m_workArea.value_or(RECT{0, 0, m_screen.cx, m_screen.cy});
+}
+
 void HeadlessBackend::advanceTime(std::uint64_t ms) {
   {
     std::lock_guard lock(m_mutex);

@@ -50,6 +50,7 @@ class HeadlessBackend final : public Backend {
   void focus(SurfaceId id) override;
   void grabPointer(SurfaceId id) override;
   SIZE screenSize() override { return m_screen; }
+  RECT workArea() override;
   POINT cursorPos() override;
   void setCursorPos(POINT screen) override;
   std::uint64_t nowMs() override;
@@ -78,6 +79,10 @@ class HeadlessBackend final : public Backend {
   void desktopIconify(SurfaceId id);
   void desktopRestore(SurfaceId id);
   void desktopExpose(SurfaceId id, const RECT& rect);
+  // A window manager places the surface anew (and may size it otherwise than asked).
+  void desktopMoveResize(SurfaceId id, const RECT& rect);
+  // A panel of the desktop takes part of the screen: windows get the rest.
+  void setWorkArea(const RECT& area);
   // The desktop takes the keyboard for a moment (a window manager's own menu on Alt+Space) and
   // `key` comes up meanwhile: the focused surface never sees the release, only that the desktop
   // gave the keyboard back.
@@ -129,6 +134,7 @@ class HeadlessBackend final : public Backend {
   bool m_shift = false;
   bool m_control = false;
   bool m_alt = false;
+  std::optional<RECT> m_workArea;
 };
 
 }  // namespace platform::display::headless

@@ -1164,6 +1164,46 @@ void X11Backend::grabPointer(SurfaceId id) {
   d.grab = result == GrabSuccess ? id : 0;
 }
 
+// _NET_WORKAREA: one rectangle (x, y, width, height) per desktop, set by the window manager from
+// the panels' struts; the current desktop's counts. Without one the whole screen is free.
+RECT X11Backend::workArea() {
+  Impl& d = *m_impl;
+  Impl::Guard guard(d);
+  const RECT screen{0, 0, DisplayWidth(d.display, d.screen), DisplayHeight(d.display, d.screen)};
+  auto cardinals = [&](const char* name) {
+    std::vector<long> values;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom atom = XInternAtom(d.display, name, False);
+    if (XGetWindowProperty(d.display, d.root, atom, 0, 1024, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+      if (type == XA_CARDINAL && format == 32) {
+        const auto* items = reinterpret_cast<const long*>(data);
+        values.assign(items, items + count);
+      }
+      XFree(data);
+    }
+    return values;
+  };
+  const std::vector<long> areas = cardinals("_NET_WORKAREA");
+  const std::vector<long> current = cardinals("_NET_CURRENT_DESKTOP");
+  std::size_t desktop = current.empty() ? 0 : static_cast<std::size_t>(current.front());
+  if (4 * desktop + 4 > areas.size()) desktop = 0;
+  if (areas.size() < 4) return screen;
+  const long* a = areas.data() + 4 * desktop;
+  RECT area{static_cast<LONG>(a[0]), static_cast<LONG>(a[1]), static_cast<LONG>(a[0] + a[2]),
+            static_cast<LONG>(a[1] + a[3])};
+  area.left = std::max(area.left, screen.left);
+  area.top = std::max(area.top, screen.top);
+  area.right = std::min(area.right, screen.right);
+  area.bottom = std::min(area.bottom, screen.bottom);
+  if (area.right <= area.left || area.bottom <= area.top) return screen;
+  return area;
+}
+
 SIZE X11Backend::screenSize() {
   Impl& d = *m_impl;
   Impl::Guard guard(d);

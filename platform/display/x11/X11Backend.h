@@ -45,6 +45,7 @@ class X11Backend final : public Backend {
   void focus(SurfaceId id) override;
   void grabPointer(SurfaceId id) override;
   SIZE screenSize() override;
+  RECT workArea() override;
   POINT cursorPos() override;
   void setCursorPos(POINT screen) override;
   std::uint64_t nowMs() override;

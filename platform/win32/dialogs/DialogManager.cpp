@@ -211,9 +211,11 @@ RECT mapRect(SIZE base, short x, short y, short cx, short cy) {
 
 POINT placeDialog(const DialogTemplate& t, HWND owner, SIZE windowSize, POINT mapped) {
   if (t.style & DS_CENTER) {
-    const int screenW = GetSystemMetrics(SM_CXSCREEN);
-    const int screenH = GetSystemMetrics(SM_CYSCREEN);
-    return {(screenW - windowSize.cx) / 2, (screenH - windowSize.cy) / 2};
+    // Centred in the work area, so that no panel of the desktop covers part of the dialog.
+    RECT area{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    return {area.left + (area.right - area.left - windowSize.cx) / 2,
+            area.top + (area.bottom - area.top - windowSize.cy) / 2};
   }
   // Template coordinates are relative to the owner's client area unless DS_ABSALIGN.
   if (owner && !(t.style & DS_ABSALIGN)) ClientToScreen(owner, &mapped);

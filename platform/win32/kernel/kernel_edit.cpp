@@ -101,7 +101,8 @@ class NameGuard {
 };
 
 Result Note(FileEdit& edit) {
-  edit.noted = UniqueFd(openat(edit.folder.get(), edit.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  // Non-blocking, should a FIFO have taken the file's place meanwhile.
+  edit.noted = UniqueFd(openat(edit.folder.get(), edit.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!edit.noted.valid()) return errno == ENOENT ? ERROR_SUCCESS : LastErrno(ERROR_ACCESS_DENIED);
   if (fstat(edit.noted.get(), &edit.st) != 0) return LastErrno(ERROR_READ_FAULT);
   return S_ISREG(edit.st.st_mode) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
@@ -139,9 +140,13 @@ Result Recover(const FileEdit& edit) {
   UniqueFd journal(openat(folder, journalName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (!journal.valid()) return errno == ENOENT ? ERROR_SUCCESS : LastErrno(ERROR_ACCESS_DENIED);
   UniqueFd file(openat(folder, edit.name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
-  if (!file.valid()) return LastErrno(ERROR_ACCESS_DENIED);
-  if (const Result r = Rewrite(journal.get(), file.get()); r != ERROR_SUCCESS) return r;
-  file.reset();
+  if (file.valid()) {
+    if (const Result r = Rewrite(journal.get(), file.get()); r != ERROR_SUCCESS) return r;
+    file.reset();
+  } else if (errno != ENOENT) {
+    // A file deleted since has nothing left to complete; the journal goes all the same.
+    return LastErrno(ERROR_ACCESS_DENIED);
+  }
   if (unlinkat(folder, journalName.c_str(), 0) != 0) return LastErrno(ERROR_ACCESS_DENIED);
   SyncFolder(folder);
   return ERROR_SUCCESS;
@@ -298,7 +303,7 @@ Result Begin(const char* path, std::unique_ptr<FileEdit>& edit) {
   edit->path = target.path;
   edit->name = NameOf(target.path);
   edit->folder = UniqueFd(open(FolderOf(target.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!edit->folder.valid()) return LastErrno(ERROR_PATH_NOT_FOUND);
+  if (!edit->folder.valid()) return errno == ENOENT ? ERROR_PATH_NOT_FOUND : LastErrno(ERROR_ACCESS_DENIED);
   // The lock is on the folder: it outlives the renames that replace the file, and needs no file
   // of its own that would stay behind.
   while (flock(edit->folder.get(), LOCK_EX) != 0) {

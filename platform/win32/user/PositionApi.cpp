@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "platform/win32/gdi/gdi.h"
+#include "platform/win32/kernel/kernel.h"
 #include "platform/win32/user/WindowState.h"
 
 namespace platform::user {
@@ -126,17 +127,30 @@ void setMinimized(HWND hwnd, bool minimize, bool tellBackend) {
 
 void applyDesktopRect(HWND hwnd, const RECT& r) {
   RECT current{};
+  bool sizable = false;
+  display::SurfaceId surface = 0;
   {
     State& s = state();
     Lock lock(s.mutex);
     WindowPtr w = s.lookup(hwnd);
     if (!w || w->parent) return;
     current = w->rect;
+    sizable = (w->style & WS_THICKFRAME) != 0;
+    surface = w->surface;
   }
-  if (current.left == r.left && current.top == r.top && current.right == r.right &&
-      current.bottom == r.bottom) {
+  const SIZE size{current.right - current.left, current.bottom - current.top};
+  const bool resized = (r.right - r.left) != size.cx || (r.bottom - r.top) != size.cy;
+  // A window without a sizing border keeps its size whatever a window manager grants it: a dialog
+  // is as large as its template says. The desktop is told the size back.
+  if (resized && !sizable) {
+    const RECT kept{r.left, r.top, r.left + size.cx, r.top + size.cy};
+    if (r.left != current.left || r.top != current.top) {
+      SetWindowPos(hwnd, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (surface) display::GetBackend().moveResize(surface, kept);
     return;
   }
+  if (current.left == r.left && current.top == r.top && !resized) return;
   SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -314,6 +328,15 @@ BOOL ShowWindow(HWND hwnd, int cmdShow) {
     activate(hwnd, false);
   }
   return wasVisible ? TRUE : FALSE;
+}
+
+BOOL SystemParametersInfoA(UINT action, UINT, PVOID value, UINT) {
+  if (action != SPI_GETWORKAREA || !value) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *static_cast<RECT*>(value) = display::GetBackend().workArea();
+  return TRUE;
 }
 
 BOOL IsIconic(HWND hwnd) {

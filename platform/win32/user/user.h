@@ -843,6 +843,14 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track);
 BOOL _TrackMouseEvent(LPTRACKMOUSEEVENT track);
 BOOL MessageBeep(UINT type);
 
+// SystemParametersInfo: the one parameter the layer knows, the work area (the screen less the
+// desktop's panels), into a RECT.
+inline constexpr UINT SPI_GETWORKAREA = 0x0030;
+BOOL SystemParametersInfoA(UINT action, UINT param, PVOID value, UINT winIni);
+inline BOOL SystemParametersInfo(UINT action, UINT param, PVOID value, UINT winIni) {
+  return SystemParametersInfoA(action, param, value, winIni);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Plain names of the narrow functions, as an ANSI build has them.
 

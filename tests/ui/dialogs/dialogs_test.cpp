@@ -134,6 +134,21 @@ TEST_F(DialogsTest, TemplateMapsToPixelsWithTheDialogFontsBaseUnits) {
   DestroyWindow(dialog);
 }
 
+// DS_CENTER centres in the work area: a panel along the top of the screen covers none of it.
+TEST_F(DialogsTest, CentredDialogAvoidsTheDesktopsPanel) {
+  screen().setWorkArea({0, 60, 1280, 1024});
+  RECT area{};
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0));
+  EXPECT_EQ(area.top, 60);
+  HWND dialog = CreateDialogIndirectParamA(nullptr, dialogTemplate(IDD_TEST), m_owner, testDialogProc, 0);
+  ASSERT_NE(dialog, nullptr);
+  RECT frame;
+  GetWindowRect(dialog, &frame);
+  EXPECT_LE(std::abs((frame.left + frame.right) / 2 - 640), 1);
+  EXPECT_LE(std::abs((frame.top + frame.bottom) / 2 - (60 + 1024) / 2), 1);
+  DestroyWindow(dialog);
+}
+
 TEST_F(DialogsTest, EnterRunsTheDefaultButtonAndTheOwnerIsDisabledMeanwhile) {
   HWND seenDialog = nullptr;
   m_script.add([&](HWND dialog) {

@@ -320,6 +320,35 @@ TEST_F(InputTest, AltReleasedWhileTheDesktopHadTheKeyboardIsNotHeldAfterwards) {
   EXPECT_GE(GetKeyState(VK_MENU), 0);
 }
 
+// A window manager may place a window anew; one without a sizing border keeps the size the
+// program gave it (a dialog stays as large as its template), and the desktop is told that size.
+TEST_F(InputTest, TheDesktopMovesWindowsButResizesOnlySizableOnes) {
+  struct Case {
+    const char* name;
+    DWORD style;
+    bool keepsSize;
+  };
+  for (const Case& c : {Case{"fixed frame", kFrame, true}, Case{"sizing border", kFrame | WS_THICKFRAME, false}}) {
+    SCOPED_TRACE(c.name);
+    HWND w = createWindow(c.style, {100, 100, 400, 300});
+    pumpUntilIdle();
+    const platform::display::SurfaceId surface = surfaceOf(w);
+    screen().desktopMoveResize(surface, {150, 120, 550, 470});
+    pumpUntilIdle();
+    RECT r;
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.left, 150);
+    EXPECT_EQ(r.top, 120);
+    const SIZE expected = c.keepsSize ? SIZE{300, 200} : SIZE{400, 350};
+    EXPECT_EQ(r.right - r.left, expected.cx);
+    EXPECT_EQ(r.bottom - r.top, expected.cy);
+    const RECT onScreen = screen().info(surface)->rect;
+    EXPECT_EQ(onScreen.right - onScreen.left, expected.cx);
+    EXPECT_EQ(onScreen.bottom - onScreen.top, expected.cy);
+    DestroyWindow(w);
+  }
+}
+
 TEST_F(InputTest, TheFrameAnswersHitTests) {
   platform::gdi::Surface picture(32, 32, 0xFF336699u);
   HICON icon = platform::gdi::CreateIconFromSurface(picture);

@@ -51,6 +51,8 @@ const char kScript[] =
     "}\n"
     "lookup before \"$@\"\n"
     "\"$tool\" block; echo \"block=$?\"\n"
+    // What administrators and scripts do after blocking: a line of their own at the end.
+    "echo '198.51.100.9 late.example' >> /etc/hosts\n"
     "lookup blocked \"$@\"\n"
     "\"$tool\" unblock; echo \"unblock=$?\"\n"
     "lookup unblocked \"$@\"\n";
@@ -89,6 +91,7 @@ TEST(HostsResolver, GetentSeesTheServiceBlockedThenUnblocked) {
                         (dir / "hosts") + " " + (dir / "nsswitch.conf") + " " + HOSTS_TOOL_PATH;
   std::vector<std::string> names = kOtherNames;
   for (int i = 0; i < BLOCK_LIST_COUNT; ++i) names.push_back(ServiceHost(i));
+  names.push_back("late.example");
   for (const std::string& name : names) command += " " + name;
 
   FILE* pipe = popen((command + " 2>&1").c_str(), "r");
@@ -111,6 +114,8 @@ TEST(HostsResolver, GetentSeesTheServiceBlockedThenUnblocked) {
     EXPECT_EQ(answers["unblocked"][name], answers["before"][name]) << name;
   }
   EXPECT_NE(answers["before"]["nas.home.lan"], "-");
+  EXPECT_EQ(answers["blocked"]["late.example"], "198.51.100.9 late.example;") << output;
+  EXPECT_EQ(answers["unblocked"]["late.example"], "198.51.100.9 late.example;") << output;
   for (int i = 0; i < BLOCK_LIST_COUNT; ++i) {
     const std::string host = ServiceHost(i);
     EXPECT_EQ(answers["before"][host], "-") << host;
@@ -118,7 +123,7 @@ TEST(HostsResolver, GetentSeesTheServiceBlockedThenUnblocked) {
     EXPECT_EQ(answers["unblocked"][host], "-") << host;
   }
   // The file under the mount point was rewritten in place; the last line end of the file before
-  // the list stays as one more empty line.
-  EXPECT_EQ(testsupport::ReadBytes(dir / "hosts"), std::string(kHosts) + "\n");
+  // the list stays as one more empty line, and the line appended after the list stays too.
+  EXPECT_EQ(testsupport::ReadBytes(dir / "hosts"), std::string(kHosts) + "\n198.51.100.9 late.example\n");
   EXPECT_TRUE(testsupport::NamesIn(dir / "tmp").empty());
 }
