@@ -240,6 +240,7 @@ void CLintelDlg::OnBlockCorvane() {
           "Failed to Block Corvane on your system. Make sure you have admin permissions and try again.",
           MB_ICONERROR);
     } else {
+      ForgetCachedHostNames();
       ShowBlockStatus(TRUE);
       std::snprintf(szMessage, sizeof szMessage, "%s\n\n%s", "Successfully Blocked Corvane on your system.",
                     kRestartHint);
@@ -250,6 +251,7 @@ void CLintelDlg::OnBlockCorvane() {
         "Failed to Unblock Corvane on your system. Make sure you have admin permissions and try again.",
         MB_ICONERROR);
   } else {
+    ForgetCachedHostNames();
     ShowBlockStatus(FALSE);
     std::snprintf(szMessage, sizeof szMessage, "%s\n\n%s", "Successfully Unblocked Corvane on your system.",
                   kRestartHint);
@@ -257,6 +259,12 @@ void CLintelDlg::OnBlockCorvane() {
   }
 
   if (bWasReadOnly) SetFileReadOnly(m_szHostsFile, TRUE);
+}
+
+void CLintelDlg::ForgetCachedHostNames() {
+  // A name-service cache would go on answering from the old file; if it cannot be asked, the edit
+  // still stands and the user is told the same, with the hint to restart the applications.
+  DnsFlushResolverCache();
 }
 
 void CLintelDlg::OnHelpButton() { LaunchInternetExplorer(); }

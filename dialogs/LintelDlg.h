@@ -80,4 +80,5 @@ class CLintelDlg : public CDialog, public CHostsFileEditor {
   void CreateStatusFonts();
   void FitBannerToClientWidth();
   void ShowCommandResult(LPCTSTR lpszText, UINT nIcon);
+  static void ForgetCachedHostNames();
 };

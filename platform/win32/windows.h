@@ -4,6 +4,7 @@
 #include "platform/win32/windef.h"
 #include "platform/win32/kernel/kernel.h"
 #include "platform/win32/shell/shell.h"
+#include "platform/win32/dnsapi/dnsapi.h"
 #include "platform/win32/gdi/gdi.h"
 #include "platform/win32/user/user.h"
 #include "platform/win32/controls/controls.h"

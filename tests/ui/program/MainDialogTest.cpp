@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <set>
 
 #include "ProgramFixture.h"
@@ -514,6 +516,54 @@ TEST_F(MainDialogTest, MinimisedPaintErasesForTheIconAndDrawsIt) {
   });
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   EXPECT_TRUE(m_script.finished());
+}
+
+TEST_F(MainDialogTest, SuccessfulEditsAskTheNameServiceCacheToForgetHostsAndItsFailureChangesNothing) {
+  // A stand-in nscd first on PATH records each call, and answers as a running or a missing daemon.
+  const std::string bin = m_root + "/bin";
+  std::filesystem::create_directory(bin);
+  const std::string oldPath = std::getenv("PATH");
+  ::setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+  for (const int status : {0, 1}) {
+    SCOPED_TRACE(status == 0 ? "nscd answers" : "nscd fails");
+    std::filesystem::remove(m_root + "/calls");
+    std::ofstream(bin + "/nscd") << "#!/bin/sh\necho \"$@\" >> " << m_root << "/calls\nexit " << status << "\n";
+    std::filesystem::permissions(bin + "/nscd", std::filesystem::perms::owner_all);
+    writeHosts(kPlainHosts);
+    Script script;
+    TestLintelDlg dlg(&script);
+    handle(m_owner, WM_ENTERIDLE, [&](HWND, UINT, WPARAM wParam, LPARAM lParam) -> LRESULT {
+      script.onIdle(wParam, reinterpret_cast<HWND>(lParam));
+      return 0;
+    });
+    std::vector<std::string> texts;
+    for (int i = 0; i < 2; ++i) {
+      script.add([&](HWND dialog) { clickControl(dialog, IDOK); });
+      script.add([&](HWND box) {
+        texts.push_back(readMessageBox(box).text);
+        key(VK_RETURN, '\r');
+      });
+    }
+    // A failed edit leaves the cache alone.
+    script.add([&](HWND dialog) {
+      std::filesystem::remove(hostsPath());
+      std::filesystem::create_directory(hostsPath());
+      clickControl(dialog, IDOK);
+    });
+    script.add([&](HWND box) {
+      texts.push_back(readMessageBox(box).text);
+      key(VK_RETURN, '\r');
+    });
+    script.add([&](HWND) { key(VK_ESCAPE, 0x1B); });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    std::filesystem::remove_all(hostsPath());
+    EXPECT_EQ(texts, (std::vector<std::string>{kBlocked, kUnblocked, kBlockFailed}));
+    std::ifstream in(m_root + "/calls");
+    std::ostringstream calls;
+    calls << in.rdbuf();
+    EXPECT_EQ(calls.str(), "-i hosts\n-i hosts\n");
+  }
+  ::setenv("PATH", oldPath.c_str(), 1);
 }
 
 TEST_F(MainDialogTest, HelpButtonOpensTheHelpPage) {
