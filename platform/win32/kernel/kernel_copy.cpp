@@ -76,11 +76,11 @@ Result WriteAll(int fd, const char* data, std::size_t size, off_t offset) {
 }
 
 // Copies inside the kernel where the file systems allow it; nullopt when they do not, before
-// anything was written.
-std::optional<Result> CopyInKernel(int from, int to, off_t& offset) {
+// anything was written. `offset` counts what was copied.
+std::optional<Result> CopyInKernel(int from, off_t fromStart, int to, off_t toStart, off_t& offset) {
   for (;;) {
-    off_t in = offset;
-    off_t out = offset;
+    off_t in = fromStart + offset;
+    off_t out = toStart + offset;
     const ssize_t copied = copy_file_range(from, &in, to, &out, kCopyChunk * 64, 0);
     if (copied < 0) {
       if (errno == EINTR) continue;
@@ -96,27 +96,27 @@ std::optional<Result> CopyInKernel(int from, int to, off_t& offset) {
 
 }  // namespace
 
-Result CopyContent(int from, int to) {
+Result CopyContent(int from, int to, off_t fromStart, off_t toStart) {
   off_t offset = 0;
-  if (const std::optional<Result> r = CopyInKernel(from, to, offset)) {
+  if (const std::optional<Result> r = CopyInKernel(from, fromStart, to, toStart, offset)) {
     if (*r != ERROR_SUCCESS) return *r;
-    return ftruncate(to, offset) == 0 ? ERROR_SUCCESS : LastErrno(ERROR_WRITE_FAULT);
+    return ftruncate(to, toStart + offset) == 0 ? ERROR_SUCCESS : LastErrno(ERROR_WRITE_FAULT);
   }
   std::vector<char> buffer(kCopyChunk);
   for (;;) {
-    const ssize_t got = pread(from, buffer.data(), buffer.size(), offset);
+    const ssize_t got = pread(from, buffer.data(), buffer.size(), fromStart + offset);
     if (got < 0) {
       if (errno == EINTR) continue;
       return LastErrno(ERROR_READ_FAULT);
     }
     if (got == 0) break;
-    if (const Result r = WriteAll(to, buffer.data(), static_cast<std::size_t>(got), offset);
+    if (const Result r = WriteAll(to, buffer.data(), static_cast<std::size_t>(got), toStart + offset);
         r != ERROR_SUCCESS) {
       return r;
     }
     offset += got;
   }
-  if (ftruncate(to, offset) != 0) return LastErrno(ERROR_WRITE_FAULT);
+  if (ftruncate(to, toStart + offset) != 0) return LastErrno(ERROR_WRITE_FAULT);
   return ERROR_SUCCESS;
 }
 

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +37,31 @@ void Pause() {
 // killed edit leaves at most these two, which the next edit clears.
 std::string NewContentName(const std::string& name) { return "." + name + ".cb-new"; }
 std::string JournalName(const std::string& name) { return "." + name + ".cb-journal"; }
+
+// A journal begins with the identity of the file it belongs to. The folder may be shared by
+// files that are different in other mount namespaces (a bind-mounted /etc/hosts in a container
+// or a test whose /etc is the machine's), and a journal must only ever complete its own file.
+constexpr off_t kJournalHeader = 64;
+
+Result WriteJournalHeader(int journal, const struct stat& file) {
+  char header[kJournalHeader + 1];
+  std::memset(header, ' ', sizeof header);
+  const int length = std::snprintf(header, sizeof header, "cb-journal %llu %llu",
+                                   static_cast<unsigned long long>(file.st_dev),
+                                   static_cast<unsigned long long>(file.st_ino));
+  header[length] = ' ';
+  header[kJournalHeader - 1] = '\n';
+  return pwrite(journal, header, kJournalHeader, 0) == kJournalHeader ? ERROR_SUCCESS : LastErrno(ERROR_WRITE_FAULT);
+}
+
+bool JournalBelongsTo(int journal, const struct stat& file) {
+  char header[kJournalHeader + 1] = {};
+  if (pread(journal, header, kJournalHeader, 0) != kJournalHeader) return false;
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+  return std::sscanf(header, "cb-journal %llu %llu", &device, &inode) == 2 && device == file.st_dev &&
+         inode == file.st_ino;
+}
 
 // A lease on an open file (fcntl F_SETLEASE). A read lease can only be had while no process has
 // the file open for writing; a write lease only while no other open file refers to it, and while
@@ -122,17 +149,18 @@ Result Reserve(int file, off_t size) {
   return LastErrno(ERROR_WRITE_FAULT);
 }
 
-// Rewrites `file` through its own inode from `from`, holding a write lease meanwhile so that no
-// other program opens it half-written.
-Result Rewrite(int from, int file) {
+// Rewrites `file` through its own inode from the content of a journal, holding a write lease
+// meanwhile so that no other program opens it half-written.
+Result Rewrite(int journal, int file) {
   Lease lease(file, F_WRLCK);
-  if (const Result r = CopyContent(from, file); r != ERROR_SUCCESS) return r;
+  if (const Result r = CopyContent(journal, file, kJournalHeader); r != ERROR_SUCCESS) return r;
   return fsync(file) == 0 ? ERROR_SUCCESS : LastErrno(ERROR_WRITE_FAULT);
 }
 
 // Finishes what a killed edit left: a new content not yet in place is dropped (the file is still
 // whole); a journal means the file may be half rewritten, and the journal's content is written
-// into it again.
+// into it again. A journal of another file, or of a file deleted since, has nothing to complete
+// here and goes.
 Result Recover(const FileEdit& edit) {
   const int folder = edit.folder.get();
   unlinkat(folder, NewContentName(edit.name).c_str(), 0);
@@ -140,13 +168,12 @@ Result Recover(const FileEdit& edit) {
   UniqueFd journal(openat(folder, journalName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (!journal.valid()) return errno == ENOENT ? ERROR_SUCCESS : LastErrno(ERROR_ACCESS_DENIED);
   UniqueFd file(openat(folder, edit.name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
-  if (file.valid()) {
+  if (!file.valid() && errno != ENOENT) return LastErrno(ERROR_ACCESS_DENIED);
+  struct stat st {};
+  if (file.valid() && fstat(file.get(), &st) == 0 && JournalBelongsTo(journal.get(), st)) {
     if (const Result r = Rewrite(journal.get(), file.get()); r != ERROR_SUCCESS) return r;
-    file.reset();
-  } else if (errno != ENOENT) {
-    // A file deleted since has nothing left to complete; the journal goes all the same.
-    return LastErrno(ERROR_ACCESS_DENIED);
   }
+  file.reset();
   if (unlinkat(folder, journalName.c_str(), 0) != 0) return LastErrno(ERROR_ACCESS_DENIED);
   SyncFolder(folder);
   return ERROR_SUCCESS;
@@ -223,13 +250,13 @@ Result ReplaceInPlace(FileEdit& edit, int freshFd, NameGuard& fresh, const std::
   Lease lease(file.get(), F_WRLCK);
   if (fstat(file.get(), &now) != 0) return LastErrno(ERROR_READ_FAULT);
   if (!SameContent(now, edit.st)) return ERROR_RETRY;
-  if (const Result r = Reserve(file.get(), freshStat.st_size); r != ERROR_SUCCESS) return r;
+  if (const Result r = Reserve(file.get(), freshStat.st_size - kJournalHeader); r != ERROR_SUCCESS) return r;
 
   const std::string journalName = JournalName(edit.name);
   if (renameat(folder, freshName.c_str(), folder, journalName.c_str()) != 0) return LastErrno(ERROR_WRITE_FAULT);
   fresh.keep();
   SyncFolder(folder);
-  if (const Result r = CopyContent(freshFd, file.get()); r != ERROR_SUCCESS) return r;
+  if (const Result r = CopyContent(freshFd, file.get(), kJournalHeader); r != ERROR_SUCCESS) return r;
   if (fsync(file.get()) != 0) return LastErrno(ERROR_WRITE_FAULT);
   if (unlinkat(folder, journalName.c_str(), 0) != 0) return LastErrno(ERROR_ACCESS_DENIED);
   SyncFolder(folder);
@@ -262,14 +289,19 @@ Result Replace(FileEdit& edit, FILE* content) {
   UniqueFd fresh(openat(folder, freshName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!fresh.valid()) return LastErrno(ERROR_ACCESS_DENIED);
   NameGuard guard(folder, freshName);
-  if (const Result r = CopyContent(fileno(content), fresh.get()); r != ERROR_SUCCESS) return r;
   // A mount point (a bind-mounted /etc/hosts) cannot be renamed over, and a rename would leave the
   // other names of a file with hard links on the old content.
-  const bool renamable = !IsMountPoint(edit.path) && edit.st.st_nlink == 1 && TakeOverIdentity(edit, fresh.get());
-  if (fsync(fresh.get()) != 0) return LastErrno(ERROR_WRITE_FAULT);
-  if (renamable) {
-    if (const std::optional<Result> r = ReplaceByRename(edit, guard, freshName)) return *r;
+  if (!IsMountPoint(edit.path) && edit.st.st_nlink == 1) {
+    if (const Result r = CopyContent(fileno(content), fresh.get()); r != ERROR_SUCCESS) return r;
+    if (TakeOverIdentity(edit, fresh.get())) {
+      if (fsync(fresh.get()) != 0) return LastErrno(ERROR_WRITE_FAULT);
+      if (const std::optional<Result> r = ReplaceByRename(edit, guard, freshName)) return *r;
+    }
   }
+  // In place: the new content becomes the journal, after the identity of the file.
+  if (const Result r = WriteJournalHeader(fresh.get(), edit.st); r != ERROR_SUCCESS) return r;
+  if (const Result r = CopyContent(fileno(content), fresh.get(), 0, kJournalHeader); r != ERROR_SUCCESS) return r;
+  if (fsync(fresh.get()) != 0) return LastErrno(ERROR_WRITE_FAULT);
   return ReplaceInPlace(edit, fresh.get(), guard, freshName);
 }
 

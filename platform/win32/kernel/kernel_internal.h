@@ -67,8 +67,8 @@ bool IsReadOnly(const struct stat& st);
 bool IsMountPoint(const std::string& path);
 void SyncFolder(int folder);
 
-// Makes `to` hold exactly what `from` holds, both taken from their start.
-Result CopyContent(int from, int to);
+// Makes `to`, from toStart on, hold exactly what `from` holds from fromStart on.
+Result CopyContent(int from, int to, off_t fromStart = 0, off_t toStart = 0);
 
 // Gives `to` every extended attribute of `from` (user., security. such as an SELinux label,
 // trusted., access control lists). False when one of them cannot be written.

@@ -186,6 +186,21 @@ TEST_F(HostsEditor, RemovalKeepsTheModeAndALinkedHostsFile) {
   EXPECT_EQ(testsupport::ModeOf(real), 0604u);
 }
 
+// Under a umask that takes every write bit, a temporary file could not be deleted once written.
+TEST_F(HostsEditor, AStrictUmaskLeavesNothingBehind) {
+  WriteHosts("a\n" + kEntry1 + "\n");
+  const mode_t old = umask(0277);
+  const BOOL removed = m_editor.RemoveDNSFromFile();
+  const BOOL added = m_editor.AddDnsToFile();
+  umask(old);
+  EXPECT_EQ(removed, TRUE);
+  EXPECT_EQ(added, TRUE);
+  EXPECT_EQ(Hosts(), "a\n" + BlockListText());
+  EXPECT_EQ(testsupport::ModeOf(m_hostsPath), 0644u);
+  EXPECT_EQ(testsupport::NamesIn(m_tempFolder), std::vector<std::string>{});
+  EXPECT_EQ(testsupport::NamesIn(m_dir.path()), (std::vector<std::string>{"hosts", "tmp"}));
+}
+
 TEST_F(HostsEditor, APlantedTemporaryNameRedirectsNothing) {
   const std::string victim = m_dir / "victim";
   testsupport::WriteBytes(victim, "precious\n");

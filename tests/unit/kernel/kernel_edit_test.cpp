@@ -30,23 +30,36 @@ FILE* StreamWith(const TempDir& dir, const std::string& text) {
 
 }  // namespace
 
+// The journal of a rewrite in place: the identity of its file in a fixed header, then the content.
+std::string JournalFor(const std::string& path, const std::string& content) {
+  const auto st = testsupport::StatOf(path);
+  std::string header = "cb-journal " + std::to_string(st->st_dev) + " " + std::to_string(st->st_ino);
+  header.resize(63, ' ');
+  return header + "\n" + content;
+}
+
 // What a killed edit leaves behind is settled before anything reads the file: new content that was
-// still being written goes (the file is whole), a journal is written into the file again.
+// still being written goes (the file is whole), a journal is written into its file again, and a
+// journal of another file (one that a bind mount elsewhere showed under this name) goes and
+// changes nothing.
 TEST(KernelEdit, BeginSettlesWhatAKilledEditLeft) {
   struct Case {
+    const char* name;
     const char* leftName;
-    std::string hostsBefore;
+    bool ofThisFile;
     std::string hostsAfter;
   };
   const std::string mix = kNew + kOld.substr(kNew.size() - 4);
-  for (const Case& c : {Case{".hosts.cb-new", kOld, kOld}, Case{".hosts.cb-journal", mix, kNew}}) {
+  for (const Case& c : {Case{"NewContent", ".hosts.cb-new", true, mix}, Case{"Journal", ".hosts.cb-journal", true, kNew},
+                        Case{"JournalOfAnotherFile", ".hosts.cb-journal", false, mix}}) {
     TempDir dir;
-    WriteBytes(dir / "hosts", c.hostsBefore);
-    WriteBytes(dir / c.leftName, kNew, 0600);
+    WriteBytes(dir / "hosts", mix);
+    WriteBytes(dir / "other", "");
+    WriteBytes(dir / c.leftName, JournalFor(dir / (c.ofThisFile ? "hosts" : "other"), kNew), 0600);
     HANDLE edit = BeginFileEdit((dir / "hosts").c_str());
-    ASSERT_NE(edit, nullptr) << c.leftName;
-    EXPECT_EQ(ReadBytes(dir / "hosts"), c.hostsAfter) << c.leftName;
-    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"hosts"}) << c.leftName;
+    ASSERT_NE(edit, nullptr) << c.name;
+    EXPECT_EQ(ReadBytes(dir / "hosts"), c.hostsAfter) << c.name;
+    EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"hosts", "other"})) << c.name;
     EXPECT_EQ(EndFileEdit(edit), TRUE);
   }
 }
