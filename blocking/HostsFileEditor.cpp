@@ -14,7 +14,7 @@ const int LINE_BUFFER_SIZE = 5000;
 const int MAX_REMOVE_ATTEMPTS = 20;
 
 // Every entry begins with the loopback address and a space, which lower-casing leaves alone.
-const char LOOPBACK_PREFIX[] = "127.0.0.1 ";
+constexpr char LOOPBACK_PREFIX[] = "127.0.0.1 ";
 
 constexpr int TextLength(LPCSTR psz) {
   int n = 0;
@@ -24,9 +24,21 @@ constexpr int TextLength(LPCSTR psz) {
 
 constexpr int LongestEntryLength() {
   int nLongest = 0;
-  for (LPCSTR pszEntry : g_BlockList) nLongest = TextLength(pszEntry) > nLongest ? TextLength(pszEntry) : nLongest;
+  for (LPCSTR pszEntry : g_BlockList) {
+    if (TextLength(pszEntry) > nLongest) nLongest = TextLength(pszEntry);
+  }
   return nLongest;
 }
+
+constexpr bool EveryEntryStartsWithTheLoopbackAddress() {
+  for (LPCSTR pszEntry : g_BlockList) {
+    for (int i = 0; LOOPBACK_PREFIX[i] != '\0'; ++i) {
+      if (pszEntry[i] != LOOPBACK_PREFIX[i]) return false;
+    }
+  }
+  return true;
+}
+static_assert(EveryEntryStartsWithTheLoopbackAddress(), "the search for entries starts at that address");
 
 // What appending writes: a line feed, then every entry followed by its own line feed.
 constexpr int BlockListTextSize() {
@@ -69,7 +81,8 @@ class CLineJudge {
     char* pszLoopback = strstr(m_szText, LOOPBACK_PREFIX);
     if (pszLoopback != NULL) {
       for (char* p = pszLoopback; *p != '\0'; ++p) *p = ToLowerAscii(*p);
-      for (int i = 0; i < m_nEntries && !m_bHoldsEntry; ++i) m_bHoldsEntry = strstr(pszLoopback, g_BlockList[i]) != NULL;
+      for (int i = 0; i < m_nEntries && !m_bHoldsEntry; ++i)
+        m_bHoldsEntry = strstr(pszLoopback, g_BlockList[i]) != NULL;
     }
     m_nKept = nText < MAX_ENTRY_LENGTH - 1 ? nText : MAX_ENTRY_LENGTH - 1;
     memmove(m_szText, m_szText + nText - m_nKept, m_nKept);
@@ -111,9 +124,7 @@ class CLineReader {
 
   // Whether the last piece ended its line: with a line feed, or at the end of the file (a read
   // that does not fill the buffer stops only there).
-  BOOL EndsLine() const {
-    return m_nLength < LINE_BUFFER_SIZE - 1 || m_szLine[m_nLength - 1] == '\n';
-  }
+  BOOL EndsLine() const { return m_nLength < LINE_BUFFER_SIZE - 1 || m_szLine[m_nLength - 1] == '\n'; }
 
  private:
   FILE* m_fp;

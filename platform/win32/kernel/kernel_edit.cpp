@@ -51,7 +51,8 @@ Result WriteJournalHeader(int journal, const struct stat& file) {
                                    static_cast<unsigned long long>(file.st_ino));
   header[length] = ' ';
   header[kJournalHeader - 1] = '\n';
-  return pwrite(journal, header, kJournalHeader, 0) == kJournalHeader ? ERROR_SUCCESS : LastErrno(ERROR_WRITE_FAULT);
+  return pwrite(journal, header, kJournalHeader, 0) == kJournalHeader ? ERROR_SUCCESS
+                                                                      : LastErrno(ERROR_WRITE_FAULT);
 }
 
 bool JournalBelongsTo(int journal, const struct stat& file) {
@@ -129,7 +130,8 @@ class NameGuard {
 
 Result Note(FileEdit& edit) {
   // Non-blocking, should a FIFO have taken the file's place meanwhile.
-  edit.noted = UniqueFd(openat(edit.folder.get(), edit.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  edit.noted =
+      UniqueFd(openat(edit.folder.get(), edit.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!edit.noted.valid()) return errno == ENOENT ? ERROR_SUCCESS : LastErrno(ERROR_ACCESS_DENIED);
   if (fstat(edit.noted.get(), &edit.st) != 0) return LastErrno(ERROR_READ_FAULT);
   return S_ISREG(edit.st.st_mode) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
@@ -200,7 +202,8 @@ Result AppendFrom(int from, off_t offset, int file) {
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return LastErrno(ERROR_READ_FAULT);
     if (got == 0) return ERROR_SUCCESS;
-    if (const Result r = WriteAllAppending(file, buffer.data(), static_cast<std::size_t>(got)); r != ERROR_SUCCESS) {
+    if (const Result r = WriteAllAppending(file, buffer.data(), static_cast<std::size_t>(got));
+        r != ERROR_SUCCESS) {
       return r;
     }
     offset += got;
@@ -227,7 +230,8 @@ std::optional<Result> ReplaceByRename(FileEdit& edit, NameGuard& fresh, const st
   if (old.st_size <= edit.st.st_size) return ERROR_SUCCESS;
   UniqueFd file(openat(folder, edit.name.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
   if (!file.valid()) return LastErrno(ERROR_ACCESS_DENIED);
-  if (const Result r = AppendFrom(edit.noted.get(), edit.st.st_size, file.get()); r != ERROR_SUCCESS) return r;
+  if (const Result r = AppendFrom(edit.noted.get(), edit.st.st_size, file.get()); r != ERROR_SUCCESS)
+    return r;
   return fsync(file.get()) == 0 ? ERROR_RETRY : LastErrno(ERROR_WRITE_FAULT);
 }
 
@@ -253,7 +257,8 @@ Result ReplaceInPlace(FileEdit& edit, int freshFd, NameGuard& fresh, const std::
   if (const Result r = Reserve(file.get(), freshStat.st_size - kJournalHeader); r != ERROR_SUCCESS) return r;
 
   const std::string journalName = JournalName(edit.name);
-  if (renameat(folder, freshName.c_str(), folder, journalName.c_str()) != 0) return LastErrno(ERROR_WRITE_FAULT);
+  if (renameat(folder, freshName.c_str(), folder, journalName.c_str()) != 0)
+    return LastErrno(ERROR_WRITE_FAULT);
   fresh.keep();
   SyncFolder(folder);
   if (const Result r = CopyContent(freshFd, file.get(), kJournalHeader); r != ERROR_SUCCESS) return r;
@@ -277,8 +282,9 @@ Result Replace(FileEdit& edit, FILE* content) {
   if (fflush(content) != 0) return LastErrno(ERROR_WRITE_FAULT);
   if (!edit.noted.valid()) {
     struct stat now {};
-    return fstatat(edit.folder.get(), edit.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 ? ERROR_RETRY
-                                                                                          : ERROR_FILE_NOT_FOUND;
+    return fstatat(edit.folder.get(), edit.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0
+               ? ERROR_RETRY
+               : ERROR_FILE_NOT_FOUND;
   }
   // Windows refuses to overwrite a read-only file; here that is a file without write bits.
   if (IsReadOnly(edit.st)) return ERROR_ACCESS_DENIED;
@@ -300,7 +306,8 @@ Result Replace(FileEdit& edit, FILE* content) {
   }
   // In place: the new content becomes the journal, after the identity of the file.
   if (const Result r = WriteJournalHeader(fresh.get(), edit.st); r != ERROR_SUCCESS) return r;
-  if (const Result r = CopyContent(fileno(content), fresh.get(), 0, kJournalHeader); r != ERROR_SUCCESS) return r;
+  if (const Result r = CopyContent(fileno(content), fresh.get(), 0, kJournalHeader); r != ERROR_SUCCESS)
+    return r;
   if (fsync(fresh.get()) != 0) return LastErrno(ERROR_WRITE_FAULT);
   return ReplaceInPlace(edit, fresh.get(), guard, freshName);
 }
@@ -374,8 +381,10 @@ HANDLE BeginFileEdit(LPCSTR lpFileName) {
 }
 
 BOOL AppendFileEdit(HANDLE hEdit, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite) {
-  if (hEdit == nullptr || (lpBuffer == nullptr && nNumberOfBytesToWrite > 0)) return Finish(ERROR_INVALID_PARAMETER);
-  return Finish(platform::kernel::Append(*EditOf(hEdit), static_cast<const char*>(lpBuffer), nNumberOfBytesToWrite));
+  if (hEdit == nullptr || (lpBuffer == nullptr && nNumberOfBytesToWrite > 0))
+    return Finish(ERROR_INVALID_PARAMETER);
+  return Finish(
+      platform::kernel::Append(*EditOf(hEdit), static_cast<const char*>(lpBuffer), nNumberOfBytesToWrite));
 }
 
 BOOL ReplaceFileEdit(HANDLE hEdit, FILE* pNewContent) {

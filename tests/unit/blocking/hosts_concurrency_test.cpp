@@ -21,7 +21,9 @@ using hostslayout::Paths;
 
 std::string OrdinaryLines(int count) {
   std::string text = "# hosts\n127.0.0.1\tlocalhost\n";
-  for (int i = 0; i < count; ++i) text += "10.1." + std::to_string(i / 250) + "." + std::to_string(i % 250) + " lan" + std::to_string(i) + "\n";
+  for (int i = 0; i < count; ++i)
+    text +=
+        "10.1." + std::to_string(i / 250) + "." + std::to_string(i % 250) + " lan" + std::to_string(i) + "\n";
   return text;
 }
 
@@ -40,7 +42,8 @@ bool Succeeded(pid_t child) {
 
 // The file must hold the ordinary lines in their order, each once, and otherwise only entries,
 // empty lines and the lines in `extra`, each of those exactly once.
-std::string CheckLines(const std::string& text, const std::string& ordinary, const std::vector<std::string>& extra) {
+std::string CheckLines(const std::string& text, const std::string& ordinary,
+                       const std::vector<std::string>& extra) {
   const std::vector<std::string> expected = hostslayout::SplitLines(ordinary);
   std::map<std::string, int> wanted;
   for (const std::string& line : extra) wanted[line] = 0;
@@ -110,7 +113,8 @@ TEST_P(HostsConcurrency, LinesAnotherProgramAppendsDuringRemovalsStay) {
     testsupport::WriteBytes(paths.hosts, ordinary + BlockListText());
     std::vector<std::string> appended;
     for (int i = 0; i < hostslayout::Repeats(10) * 40; ++i) {
-      appended.push_back("198.18." + std::to_string(i / 250) + "." + std::to_string(i % 250) + " appended" + std::to_string(i));
+      appended.push_back("198.18." + std::to_string(i / 250) + "." + std::to_string(i % 250) + " appended" +
+                         std::to_string(i));
     }
     int stop[2];
     if (pipe(stop) != 0) return "no pipe";
@@ -158,6 +162,8 @@ TEST_P(HostsConcurrency, LinesAnotherProgramAppendsDuringRemovalsStay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, HostsConcurrency, testing::ValuesIn(hostslayout::kLayouts),
-                         [](const testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Layout>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

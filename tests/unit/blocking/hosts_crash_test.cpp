@@ -60,7 +60,8 @@ bool WaitForChange(int inotify) {
     const ssize_t got = read(inotify, buffer, sizeof buffer);
     for (ssize_t at = 0; at < got;) {
       const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-      if ((event->mask & IN_MODIFY) != 0 || ((event->mask & IN_MOVED_TO) != 0 && std::strcmp(event->name, "hosts") == 0)) {
+      if ((event->mask & IN_MODIFY) != 0 ||
+          ((event->mask & IN_MOVED_TO) != 0 && std::strcmp(event->name, "hosts") == 0)) {
         return true;
       }
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
@@ -111,15 +112,16 @@ std::string KillOneRemoval(const Paths& paths, const Contents& contents, KillAt 
     ++freshes;
   } else {
     return "after a kill " + std::to_string(delayUs) + " us in: a mix of " + std::to_string(now.size()) +
-           " bytes (old " + std::to_string(contents.old.size()) + ", new " + std::to_string(contents.fresh.size()) +
-           "), check " + std::to_string(blocked);
+           " bytes (old " + std::to_string(contents.old.size()) + ", new " +
+           std::to_string(contents.fresh.size()) + "), check " + std::to_string(blocked);
   }
   if (testsupport::NamesIn(paths.etc) != std::vector<std::string>{"hosts"}) {
     std::string names;
     for (const std::string& name : testsupport::NamesIn(paths.etc)) names += " " + name;
     return "left beside the hosts file:" + names;
   }
-  if (!testsupport::NamesIn(paths.tmp).empty()) return "left in the temporary folder: " + testsupport::NamesIn(paths.tmp)[0];
+  if (!testsupport::NamesIn(paths.tmp).empty())
+    return "left in the temporary folder: " + testsupport::NamesIn(paths.tmp)[0];
   return "";
 }
 
@@ -136,9 +138,11 @@ TEST_P(HostsCrash, TheNextRunFindsTheOldOrTheNewContentAndNothingLeftOver) {
     int status = 0;
     waitpid(StartRemoval(paths), &status, 0);
     const long wholeUs = static_cast<long>(
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+            .count());
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "an uninterrupted removal failed";
-    if (testsupport::ReadBytes(paths.hosts) != contents.fresh) return "an uninterrupted removal gave the wrong content";
+    if (testsupport::ReadBytes(paths.hosts) != contents.fresh)
+      return "an uninterrupted removal gave the wrong content";
 
     int olds = 0;
     int freshes = 0;
@@ -146,12 +150,13 @@ TEST_P(HostsCrash, TheNextRunFindsTheOldOrTheNewContentAndNothingLeftOver) {
     const int runs = hostslayout::Repeats(10);
     for (int i = 0; i < runs; ++i) {
       const long delayUs = static_cast<long>(rand_r(&seed) % static_cast<unsigned>(wholeUs + 1));
-      if (std::string error = KillOneRemoval(paths, contents, c.when, delayUs, olds, freshes); !error.empty()) {
+      if (std::string error = KillOneRemoval(paths, contents, c.when, delayUs, olds, freshes);
+          !error.empty()) {
         return "run " + std::to_string(i) + ": " + error;
       }
     }
-    std::printf("%d kills (a whole removal takes %ld us): old content %d times, new content %d times\n", runs, wholeUs,
-                olds, freshes);
+    std::printf("%d kills (a whole removal takes %ld us): old content %d times, new content %d times\n", runs,
+                wholeUs, olds, freshes);
     return "";
   });
 }
@@ -163,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(Hosts, HostsCrash,
                                          CrashCase{hostslayout::kLayouts[1], KillAt::FileStartsToChange}),
                          [](const testing::TestParamInfo<CrashCase>& info) {
                            return std::string(info.param.layout.name) +
-                                  (info.param.when == KillAt::RandomMoment ? "_RandomMoment" : "_FileStartsToChange");
+                                  (info.param.when == KillAt::RandomMoment ? "_RandomMoment"
+                                                                           : "_FileStartsToChange");
                          });
 
 }  // namespace

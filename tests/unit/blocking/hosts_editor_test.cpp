@@ -138,7 +138,8 @@ TEST_F(HostsEditor, AppendingToAFullDiskLeavesTheFileAsItWas) {
     CHILD_CHECK((testsupport::NamesIn(small) == std::vector<std::string>{"hosts"}));
     return 0;
   });
-  if (code == testsupport::kNoPrivateMounts) GTEST_SKIP() << "private mount namespaces are not permitted here";
+  if (code == testsupport::kNoPrivateMounts)
+    GTEST_SKIP() << "private mount namespaces are not permitted here";
   EXPECT_EQ(code, 0);
 }
 

@@ -65,7 +65,8 @@ inline void RunIn(const Layout& layout, const Paths& paths, const std::function<
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   });
-  if (code == testsupport::kNoPrivateMounts) GTEST_SKIP() << "private mount namespaces are not permitted here";
+  if (code == testsupport::kNoPrivateMounts)
+    GTEST_SKIP() << "private mount namespaces are not permitted here";
   EXPECT_EQ(code, 0) << "see the child's report above";
 }
 

@@ -21,7 +21,9 @@ const uid_t kNobody = 65534;
 
 std::string ManyLines(int count) {
   std::string text;
-  for (int i = 0; i < count; ++i) text += "10.2." + std::to_string(i / 250) + "." + std::to_string(i % 250) + " lan" + std::to_string(i) + "\n";
+  for (int i = 0; i < count; ++i)
+    text +=
+        "10.2." + std::to_string(i / 250) + "." + std::to_string(i % 250) + " lan" + std::to_string(i) + "\n";
   return text;
 }
 

@@ -50,8 +50,9 @@ TEST(KernelEdit, BeginSettlesWhatAKilledEditLeft) {
     std::string hostsAfter;
   };
   const std::string mix = kNew + kOld.substr(kNew.size() - 4);
-  for (const Case& c : {Case{"NewContent", ".hosts.cb-new", true, mix}, Case{"Journal", ".hosts.cb-journal", true, kNew},
-                        Case{"JournalOfAnotherFile", ".hosts.cb-journal", false, mix}}) {
+  for (const Case& c :
+       {Case{"NewContent", ".hosts.cb-new", true, mix}, Case{"Journal", ".hosts.cb-journal", true, kNew},
+        Case{"JournalOfAnotherFile", ".hosts.cb-journal", false, mix}}) {
     TempDir dir;
     WriteBytes(dir / "hosts", mix);
     WriteBytes(dir / "other", "");
