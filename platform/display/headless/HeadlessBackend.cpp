@@ -115,6 +115,19 @@ void HeadlessBackend::show(SurfaceId id, bool visible) {
 void HeadlessBackend::iconify(SurfaceId id) {
   std::lock_guard lock(m_mutex);
   if (Screen* s = find(id)) s->info.iconified = true;
+  loseFocusLocked(id);
+}
+
+// A surface that goes off the screen loses the keyboard, as an X window does when it is unmapped:
+// nothing has it until someone gives it again.
+void HeadlessBackend::loseFocusLocked(SurfaceId id) {
+  if (m_focus != id || id == 0) return;
+  Event out;
+  out.kind = EventKind::FocusOut;
+  out.surface = id;
+  pushLocked(out);
+  m_focus = 0;
+  for (auto& s : m_surfaces) s.info.focused = false;
 }
 
 void HeadlessBackend::restore(SurfaceId id) {
@@ -381,6 +394,7 @@ void HeadlessBackend::desktopIconify(SurfaceId id) {
   e.kind = EventKind::Iconified;
   e.surface = id;
   pushLocked(e);
+  loseFocusLocked(id);
 }
 
 void HeadlessBackend::desktopRestore(SurfaceId id) {

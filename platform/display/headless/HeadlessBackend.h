@@ -115,6 +115,7 @@ class HeadlessBackend final : public Backend {
   void pushLocked(Event event);
   void pointerEventLocked(EventKind kind, POINT screen, MouseButton button, int wheelDelta);
   void buttonLocked(POINT screen, MouseButton button, bool down);
+  void loseFocusLocked(SurfaceId id);
 
   const SIZE m_screen;
   mutable std::mutex m_mutex;

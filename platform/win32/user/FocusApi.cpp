@@ -92,6 +92,19 @@ void activate(HWND top, bool fromDesktop) {
   if (stale) setFocusWindow(nullptr);
 }
 
+void claimKeyboard(HWND top) {
+  QueuePtr q = currentQueue();
+  State& s = state();
+  display::SurfaceId surface = 0;
+  {
+    Lock lock(s.mutex);
+    WindowPtr w = s.lookup(top);
+    if (!w || w->parent || q->active != top || w->minimized || (w->exStyle & WS_EX_NOACTIVATE)) return;
+    surface = w->surface;
+  }
+  if (surface) display::GetBackend().focus(surface);
+}
+
 void windowGoingAway(HWND hwnd) {
   QueuePtr q = currentQueue();
   State& s = state();

@@ -190,6 +190,10 @@ std::vector<MSG> mouseEvent(const display::Event& e) {
                                MAKELPARAM(static_cast<WORD>(code), static_cast<WORD>(clientMsg)));
       if (how == MA_ACTIVATE || how == MA_ACTIVATEANDEAT) activate(root, false);
       if (how == MA_ACTIVATEANDEAT || how == MA_NOACTIVATEANDEAT) return out;
+    } else {
+      // A click on the active window takes the keyboard back for it: without a window manager
+      // nothing else would, once the desktop gave it elsewhere.
+      claimKeyboard(root);
     }
   }
 

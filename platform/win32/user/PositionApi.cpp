@@ -122,7 +122,10 @@ void setMinimized(HWND hwnd, bool minimize, bool tellBackend) {
     }
   }
   showOwnedWindows(hwnd, true);
-  activate(hwnd, !tellBackend);
+  // Restoring activates the window and gives it the keyboard, whoever restored it: with no window
+  // manager no one else would.
+  activate(hwnd, false);
+  claimKeyboard(hwnd);
 }
 
 void applyDesktopRect(HWND hwnd, const RECT& r) {

@@ -271,6 +271,9 @@ void applyDesktopRect(HWND hwnd, const RECT& screenRect);
 // Activation and focus (FocusApi.cpp). `fromDesktop`: the desktop already moved its focus.
 void activate(HWND top, bool fromDesktop);
 HWND setFocusWindow(HWND hwnd);  // WM_KILLFOCUS / WM_SETFOCUS without activation; returns the old focus
+// Asks the display for the keyboard for the active top-level window `top`, which the layer may
+// believe active while the desktop gave the keyboard elsewhere (no window manager restored it).
+void claimKeyboard(HWND top);
 WindowPtr topLevelForSurface(const State& s, display::SurfaceId surface);
 void windowGoingAway(HWND hwnd);  // focus, capture, activation and tracking leave the tree
 

@@ -349,6 +349,26 @@ TEST_F(InputTest, TheDesktopMovesWindowsButResizesOnlySizableOnes) {
   }
 }
 
+// Without a window manager nothing but the program gives its window the keyboard: restoring the
+// window must, and so must a click on it when the desktop gave the keyboard elsewhere unnoticed.
+TEST_F(InputTest, RestoringOrClickingAWindowGivesItTheKeyboard) {
+  SetForegroundWindow(top);
+  pumpUntilIdle();
+  const platform::display::SurfaceId surface = surfaceOf(top);
+  ASSERT_EQ(screen().focusedSurface(), surface);
+  ShowWindow(top, SW_MINIMIZE);
+  pumpUntilIdle();
+  EXPECT_NE(screen().focusedSurface(), surface);
+  screen().desktopRestore(surface);
+  pumpUntilIdle();
+  EXPECT_FALSE(IsIconic(top));
+  EXPECT_EQ(screen().focusedSurface(), surface) << "restored without the keyboard";
+
+  screen().focus(0);  // the keyboard went elsewhere, and the layer was not told
+  click(top, {150, 150});
+  EXPECT_EQ(screen().focusedSurface(), surface) << "a click did not take the keyboard back";
+}
+
 TEST_F(InputTest, TheFrameAnswersHitTests) {
   platform::gdi::Surface picture(32, 32, 0xFF336699u);
   HICON icon = platform::gdi::CreateIconFromSurface(picture);
