@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
-#include <mutex>
 #include <string_view>
 
 #include "platform/win32/kernel/kernel.h"
@@ -24,10 +23,13 @@ constexpr std::size_t kMaxLocation = 8192;
 // The longest one wait inside curl lasts before the loop looks at its deadlines again.
 constexpr int kMaxPollMs = 1000;
 
-void InitCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+// libcurl's global set-up belongs at program start, while only the main thread runs, as its
+// documentation asks. It also sets OpenSSL up, whose per-thread error state would otherwise belong
+// to the thread of the first request (the update worker) and be lost, not freed, when it ends.
+struct CurlGlobal {
+  CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+};
+const CurlGlobal g_curlGlobal;
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
@@ -106,7 +108,6 @@ long ConnectTimeoutMs(const Timeouts& t) {
 }  // namespace
 
 Transfer::Transfer() {
-  InitCurlOnce();
   m_easy = curl_easy_init();
   m_multi = curl_multi_init();
 }
