@@ -19,5 +19,7 @@ int main(int argc, char** argv) {
           platform::display::x11::StartOnDesktop(argc, argv, platform::rc::ManifestRequiresAdministrator())) {
     return *status;
   }
-  return AfxWinMain(::GetModuleHandleA(nullptr), nullptr, commandLine.data(), SW_SHOWNORMAL);
+  // The update worker may still wait on the network: the process ends without waiting for it and
+  // without tearing down what it uses.
+  platform::mfc::EndProcess(AfxWinMain(::GetModuleHandleA(nullptr), nullptr, commandLine.data(), SW_SHOWNORMAL));
 }

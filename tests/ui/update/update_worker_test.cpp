@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -108,6 +109,8 @@ struct ClosingCase {
   const char* name;
   Moment moment;
 };
+
+void PrintTo(const ClosingCase& c, std::ostream* os) { *os << c.name; }
 
 class ClosingTest : public UpdateWorkerTest, public ::testing::WithParamInterface<ClosingCase> {};
 

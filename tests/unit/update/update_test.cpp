@@ -3,6 +3,7 @@
 // download's limits and failures, and the request as a proxy named in http_proxy receives it.
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -58,6 +59,8 @@ struct DocumentCase {
   BOOL newer;
   const char* version;
 };
+
+void PrintTo(const DocumentCase& c, std::ostream* os) { *os << c.name; }
 
 class CheckTest : public UpdateTest, public ::testing::WithParamInterface<DocumentCase> {};
 
@@ -128,6 +131,8 @@ struct DownloadCase {
   std::string response;
   std::string expected;  // what g_VersionData holds, zero-terminated after it
 };
+
+void PrintTo(const DownloadCase& c, std::ostream* os) { *os << c.name; }
 
 class DownloadTest : public UpdateTest, public ::testing::WithParamInterface<DownloadCase> {};
 
@@ -230,6 +235,8 @@ struct ProxyCase {
   const char* name;
   const char* variable;
 };
+
+void PrintTo(const ProxyCase& c, std::ostream* os) { *os << c.name; }
 
 class ProxyTest : public UpdateTest, public ::testing::WithParamInterface<ProxyCase> {};
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -109,6 +110,8 @@ struct RequestCase {
   bool pragma;
   bool cacheControl;
 };
+
+void PrintTo(const RequestCase& c, std::ostream* os) { *os << c.name; }
 
 class RequestFormTest : public WinHttpTest, public ::testing::WithParamInterface<RequestCase> {};
 
@@ -269,6 +272,8 @@ struct BodyCase {
   DWORD error;
 };
 
+void PrintTo(const BodyCase& c, std::ostream* os) { *os << c.name; }
+
 class BodyTest : public WinHttpTest, public ::testing::WithParamInterface<BodyCase> {};
 
 TEST_P(BodyTest, ReadsWhatTheServerSent) {
@@ -361,6 +366,8 @@ struct RedirectCase {
   DWORD error;
 };
 
+void PrintTo(const RedirectCase& c, std::ostream* os) { *os << c.name; }
+
 class RedirectTest : public WinHttpTest, public ::testing::WithParamInterface<RedirectCase> {};
 
 TEST_P(RedirectTest, FollowsAsWinHttpDoes) {
@@ -419,6 +426,8 @@ struct EndlessCase {
   const char* name;
   bool chunked;
 };
+
+void PrintTo(const EndlessCase& c, std::ostream* os) { *os << c.name; }
 
 class EndlessBodyTest : public WinHttpTest, public ::testing::WithParamInterface<EndlessCase> {};
 
