@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+// On x86-64 the bulk generation has kernels written for AVX2 and AVX-512, chosen at run time.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define CB_X86_KERNELS 1
+#include <immintrin.h>
+#endif
+
 #include "platform/win32/crt/crt.h"
 
 namespace {
@@ -55,11 +61,15 @@ constexpr Jump JumpOf(std::size_t n) {
 static_assert(JumpOf(3)(1) == Step(Step(Step(1))));
 
 // rand() / 2047 without a division: for every value v from 0 to 32767, (v + v / 2048 + 1) / 2048
-// equals v / 2047. It stays within 16 bits, so vector code handles twice as many values per
-// operation as with 32-bit arithmetic. `high` is the state's upper half.
+// equals v / 2047. The sum is halved first, as the rounded-up average of v and v / 2048, which
+// vector units give in one instruction on 16-bit values without the 17-bit sum overflowing; a
+// shift by 10 then finishes the division. `high` is the state's upper half.
+constexpr std::uint16_t RoundedUpAverage(std::uint16_t a, std::uint16_t b) {
+  return static_cast<std::uint16_t>((a + b + 1) >> 1);
+}
 constexpr BYTE StepOfHigh(std::uint16_t high) {
   const std::uint16_t value = high & 0x7FFF;
-  return static_cast<BYTE>(static_cast<std::uint16_t>(value + (value >> 11) + 1) >> 11);
+  return static_cast<BYTE>(RoundedUpAverage(value, value >> 11) >> 10);
 }
 constexpr BYTE StepOf(std::uint32_t state) { return StepOfHigh(static_cast<std::uint16_t>(state >> 16)); }
 
@@ -70,22 +80,53 @@ constexpr bool StepOfIsExact() {
 }
 static_assert(StepOfIsExact());
 
-// The bulk generator runs kLanes positions of the sequence side by side, each moving kLanes
-// positions at a time, which the compiler turns into vector arithmetic. Lane k starts `lane[k]`
-// after the first position; `block` moves a lane on by kLanes positions.
+// The bulk generator works on blocks of kLanes positions: kLanes states side by side, each moved
+// on kLanes positions (or strides) at a time, so that a block costs one multiply-add per value
+// and the compiler or the vector kernels below can work on many states per instruction.
 constexpr std::size_t kLanes = 64;
 
+// The order in which a block's states are held, slot by slot. The vector kernels keep the states
+// in four vectors of 16 (AVX2: two halves of each), gather the upper halves of two vectors into
+// one vector of 16-bit values, the first's in the even places and the second's in the odd ones,
+// and pack two such vectors into bytes. Packing works within 128-bit lanes: in lane L it puts
+// eight values of its first operand, then eight of its second. Slots are ordered so that the
+// packed bytes land in position order without any shuffle.
+constexpr std::size_t PositionOfSlot(std::size_t slot) {
+  const std::size_t vector = slot / 16;
+  const std::size_t lane = slot % 16;
+  return 16 * (lane / 4) + 2 * (lane % 4) + vector % 2 + 8 * (vector / 2);
+}
+
+struct SlotPositions {
+  std::size_t of[kLanes];
+  constexpr SlotPositions() : of{} {
+    for (std::size_t slot = 0; slot < kLanes; ++slot) of[slot] = PositionOfSlot(slot);
+  }
+  constexpr bool IsPermutation() const {
+    bool seen[kLanes] = {};
+    for (std::size_t position : of) {
+      if (position >= kLanes || seen[position]) return false;
+      seen[position] = true;
+    }
+    return true;
+  }
+};
+constexpr SlotPositions kSlotPositions;
+static_assert(kSlotPositions.IsPermutation());
+
+// Jumps from a block's first position to each slot's position, and from one block to the next.
 struct LaneJumps {
-  Jump lane[kLanes];
+  Jump lane[kLanes];  // by slot
   Jump block;
 };
 
-// Lanes for positions `stride` apart: lane k is k strides on, a block kLanes strides.
+// Lanes for positions `stride` apart: the slot of position k jumps k strides, a block kLanes strides.
 constexpr void FillLaneJumps(LaneJumps& table, std::size_t stride) {
   const Jump one = JumpOf(stride);
-  table.lane[0] = Jump{};
-  for (std::size_t k = 1; k < kLanes; ++k) table.lane[k] = Then(table.lane[k - 1], one);
-  table.block = Then(table.lane[kLanes - 1], one);
+  Jump byPosition[kLanes];
+  for (std::size_t k = 1; k < kLanes; ++k) byPosition[k] = Then(byPosition[k - 1], one);
+  for (std::size_t slot = 0; slot < kLanes; ++slot) table.lane[slot] = byPosition[kSlotPositions.of[slot]];
+  table.block = Then(byPosition[kLanes - 1], one);
 }
 
 struct ConsecutiveLanes : LaneJumps {
@@ -93,8 +134,8 @@ struct ConsecutiveLanes : LaneJumps {
 };
 constexpr ConsecutiveLanes kConsecutive;
 
-// Where the compiler can, the hot loop is built for several instruction sets and the widest one
-// the processor has is chosen when the program starts.
+// Where the compiler can, loops are also built for wider instruction sets, and the widest one the
+// processor has is chosen when the program starts.
 #if defined(__GNUC__) && defined(__x86_64__) && defined(__has_attribute)
 #if __has_attribute(target_clones)
 #define CB_WIDEST_VECTORS __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
@@ -104,49 +145,163 @@ constexpr ConsecutiveLanes kConsecutive;
 #define CB_WIDEST_VECTORS
 #endif
 
-// Writes one block: pOut[k] = step of lane k + offset (+ pAdd[k]). The upper halves are taken
-// out first so that the step is worked out on 16-bit values.
-inline void WriteBlock(const std::uint32_t* lanes, BYTE* __restrict pOut, const BYTE* __restrict pAdd,
-                       BYTE offset) {
-  std::uint16_t high[kLanes];
-  for (std::size_t k = 0; k < kLanes; ++k) high[k] = static_cast<std::uint16_t>(lanes[k] >> 16);
-  BYTE steps[kLanes];
-  for (std::size_t k = 0; k < kLanes; ++k) steps[k] = StepOfHigh(high[k]);
+// Sets every slot's state from the state of a block's first position. Strided reads do this once
+// per row, so it is worth a few vector instructions rather than 64 scalar multiplications.
+CB_WIDEST_VECTORS
+void PlaceLanes(std::uint32_t* __restrict lanes, const LaneJumps& table, std::uint32_t first) {
+  for (std::size_t slot = 0; slot < kLanes; ++slot) lanes[slot] = table.lane[slot](first);
+}
+
+// Writes pOut[i] = steps[i] + offset (+ pAdd[i]) for n steps.
+void AddSteps(const BYTE* __restrict steps, std::size_t n, BYTE* __restrict pOut, const BYTE* __restrict pAdd,
+              BYTE offset) {
   if (pAdd != nullptr) {
-    for (std::size_t k = 0; k < kLanes; ++k) pOut[k] = static_cast<BYTE>(steps[k] + offset + pAdd[k]);
+    for (std::size_t i = 0; i < n; ++i) pOut[i] = static_cast<BYTE>(steps[i] + offset + pAdd[i]);
   } else {
-    for (std::size_t k = 0; k < kLanes; ++k) pOut[k] = static_cast<BYTE>(steps[k] + offset);
+    for (std::size_t i = 0; i < n; ++i) pOut[i] = static_cast<BYTE>(steps[i] + offset);
   }
 }
 
-// Writes pOut[i] = step of position i + offset (+ pAdd[i]), where position 0's state is `first`
-// and the positions follow one another as `table` says.
-CB_WIDEST_VECTORS
-void GenerateSteps(std::uint32_t first, const LaneJumps& table, BYTE* __restrict pOut, std::size_t nCount,
-                   const BYTE* __restrict pAdd, BYTE offset) {
-  std::uint32_t lanes[kLanes];
-  for (std::size_t k = 0; k < kLanes; ++k) lanes[k] = table.lane[k](first);
-  std::size_t i = 0;
-  for (; i + kLanes <= nCount; i += kLanes) {
-    WriteBlock(lanes, pOut + i, pAdd != nullptr ? pAdd + i : nullptr, offset);
-    for (std::size_t k = 0; k < kLanes; ++k) lanes[k] = table.block(lanes[k]);
-  }
-  for (std::size_t k = 0; i + k < nCount; ++k)
-    pOut[i + k] = static_cast<BYTE>(StepOf(lanes[k]) + offset + (pAdd != nullptr ? pAdd[i + k] : 0));
-}
+// A block kernel writes nBlocks * kLanes steps in position order, pOut[i] = step + offset
+// (+ pAdd[i]), from the states in `lanes` (by slot), moving every state on by `block` after each
+// block, and leaves the lanes at the block that follows. pAdd may be null and must not overlap pOut.
+using BlockKernel = void (*)(std::uint32_t* lanes, Jump block, BYTE* pOut, std::size_t nBlocks,
+                             const BYTE* pAdd, BYTE offset);
 
-// Writes nBlocks * kLanes steps of consecutive positions as pOut[i] = step + offset (+ pAdd[i]),
-// lane k holding the state of position k, and leaves the lanes at the positions that follow.
-CB_WIDEST_VECTORS
-void GenerateBlocks(std::uint32_t* __restrict lanes, BYTE* __restrict pOut, std::size_t nBlocks,
-                    const BYTE* __restrict pAdd, BYTE offset) {
+// For processors without the vector kernels below (and other architectures): plain loops that
+// the compiler vectorises as far as the target allows.
+void PortableBlocks(std::uint32_t* lanes, Jump block, BYTE* pOut, std::size_t nBlocks, const BYTE* pAdd,
+                    BYTE offset) {
   std::uint32_t local[kLanes];
-  for (std::size_t k = 0; k < kLanes; ++k) local[k] = lanes[k];
+  std::copy(lanes, lanes + kLanes, local);
   for (std::size_t b = 0; b < nBlocks; ++b) {
-    WriteBlock(local, pOut + b * kLanes, pAdd != nullptr ? pAdd + b * kLanes : nullptr, offset);
-    for (std::size_t k = 0; k < kLanes; ++k) local[k] = kConsecutive.block(local[k]);
+    BYTE steps[kLanes];
+    for (std::size_t slot = 0; slot < kLanes; ++slot) steps[kSlotPositions.of[slot]] = StepOf(local[slot]);
+    AddSteps(steps, kLanes, pOut + b * kLanes, pAdd != nullptr ? pAdd + b * kLanes : nullptr, offset);
+    for (std::uint32_t& state : local) state = block(state);
   }
-  for (std::size_t k = 0; k < kLanes; ++k) lanes[k] = local[k];
+  std::copy(local, local + kLanes, lanes);
+}
+
+// The x86-64 kernels, chosen at run time from what the processor has. Each value costs a 32-bit
+// multiply-add and a handful of 16-bit operations; the upper halves are gathered with a byte shift
+// and a blend, and the bytes come out of one pack per 64 (AVX2: 32) values, in position order
+// thanks to the slot order above. Left to the compiler, the same work took a third more time.
+#ifdef CB_X86_KERNELS
+
+#define CB_AVX512 __attribute__((target("avx512f,avx512bw")))
+#define CB_AVX2 __attribute__((target("avx2")))
+
+// StepOfHigh on 32 upper halves.
+CB_AVX512 inline __m512i Steps512(__m512i high) {
+  const __m512i value = _mm512_and_si512(high, _mm512_set1_epi16(0x7FFF));
+  return _mm512_srli_epi16(_mm512_avg_epu16(value, _mm512_srli_epi16(value, 11)), 10);
+}
+
+// The upper halves of two vectors of states: the first's in the even 16-bit places, the second's
+// in the odd ones, where they already are. The first's are moved down by a byte shift, which runs
+// beside the multiplications rather than competing with them as a bit shift would.
+CB_AVX512 inline __m512i Highs512(__m512i even, __m512i odd) {
+  return _mm512_mask_blend_epi16(0xAAAAAAAAu, _mm512_bsrli_epi128(even, 2), odd);
+}
+
+CB_AVX512 void Avx512Blocks(std::uint32_t* lanes, Jump block, BYTE* pOut, std::size_t nBlocks,
+                            const BYTE* pAdd, BYTE offset) {
+  __m512i state[4];
+  for (int v = 0; v < 4; ++v) state[v] = _mm512_loadu_si512(lanes + 16 * v);
+  const __m512i mul = _mm512_set1_epi32(static_cast<int>(block.a));
+  const __m512i add = _mm512_set1_epi32(static_cast<int>(block.c));
+  const __m512i offsets = _mm512_set1_epi8(static_cast<char>(offset));
+  for (std::size_t b = 0; b < nBlocks; ++b) {
+    __m512i bytes =
+        _mm512_packus_epi16(Steps512(Highs512(state[0], state[1])), Steps512(Highs512(state[2], state[3])));
+    bytes = _mm512_add_epi8(bytes, offsets);
+    if (pAdd != nullptr) bytes = _mm512_add_epi8(bytes, _mm512_loadu_si512(pAdd + b * kLanes));
+    _mm512_storeu_si512(pOut + b * kLanes, bytes);
+    for (__m512i& s : state) s = _mm512_add_epi32(_mm512_mullo_epi32(s, mul), add);
+  }
+  for (int v = 0; v < 4; ++v) _mm512_storeu_si512(lanes + 16 * v, state[v]);
+}
+
+CB_AVX2 inline __m256i Steps256(__m256i high) {
+  const __m256i value = _mm256_and_si256(high, _mm256_set1_epi16(0x7FFF));
+  return _mm256_srli_epi16(_mm256_avg_epu16(value, _mm256_srli_epi16(value, 11)), 10);
+}
+
+CB_AVX2 inline __m256i Highs256(__m256i even, __m256i odd) {
+  return _mm256_blend_epi16(_mm256_bsrli_epi128(even, 2), odd, 0xAA);
+}
+
+// The AVX-512 kernel's work in halves: vector v of 16 states is registers 2v and 2v + 1 here,
+// and each half of a block comes out of the same instructions on the matching registers.
+CB_AVX2 void Avx2Blocks(std::uint32_t* lanes, Jump block, BYTE* pOut, std::size_t nBlocks, const BYTE* pAdd,
+                        BYTE offset) {
+  __m256i state[8];
+  for (int r = 0; r < 8; ++r) state[r] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes + 8 * r));
+  const __m256i mul = _mm256_set1_epi32(static_cast<int>(block.a));
+  const __m256i add = _mm256_set1_epi32(static_cast<int>(block.c));
+  const __m256i offsets = _mm256_set1_epi8(static_cast<char>(offset));
+  for (std::size_t b = 0; b < nBlocks; ++b) {
+    for (int half = 0; half < 2; ++half) {
+      __m256i bytes = _mm256_packus_epi16(Steps256(Highs256(state[half], state[2 + half])),
+                                          Steps256(Highs256(state[4 + half], state[6 + half])));
+      bytes = _mm256_add_epi8(bytes, offsets);
+      const std::size_t at = b * kLanes + 32 * static_cast<std::size_t>(half);
+      if (pAdd != nullptr)
+        bytes = _mm256_add_epi8(bytes, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pAdd + at)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(pOut + at), bytes);
+    }
+    for (__m256i& s : state) s = _mm256_add_epi32(_mm256_mullo_epi32(s, mul), add);
+  }
+  for (int r = 0; r < 8; ++r) _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes + 8 * r), state[r]);
+}
+#endif
+
+// The widest kind of kernel this processor runs (the check includes the system's support for the
+// wider registers).
+CShadeNoise::Vectors DetectVectors() {
+#ifdef CB_X86_KERNELS
+  if (__builtin_cpu_supports("avx512bw")) return CShadeNoise::Vectors::Avx512;
+  if (__builtin_cpu_supports("avx2")) return CShadeNoise::Vectors::Avx2;
+#endif
+  return CShadeNoise::Vectors::Portable;
+}
+
+CShadeNoise::Vectors ProcessorVectors() {
+  static const CShadeNoise::Vectors widest = DetectVectors();
+  return widest;
+}
+
+thread_local CShadeNoise::Vectors t_widestAllowed = CShadeNoise::Vectors::Avx512;
+
+BlockKernel ChosenKernel() {
+  switch (std::min(ProcessorVectors(), t_widestAllowed)) {
+#ifdef CB_X86_KERNELS
+    case CShadeNoise::Vectors::Avx512:
+      return Avx512Blocks;
+    case CShadeNoise::Vectors::Avx2:
+      return Avx2Blocks;
+#endif
+    default:
+      return PortableBlocks;
+  }
+}
+
+// Writes pOut[i] = step of position i + offset (+ pAdd[i]) for nCount positions, where position
+// 0's state is `first` and the positions follow one another as `table` says.
+void GenerateSteps(std::uint32_t first, const LaneJumps& table, BYTE* pOut, std::size_t nCount,
+                   const BYTE* pAdd, BYTE offset) {
+  std::uint32_t lanes[kLanes];
+  PlaceLanes(lanes, table, first);
+  const BlockKernel kernel = ChosenKernel();
+  const std::size_t blocks = nCount / kLanes;
+  kernel(lanes, table.block, pOut, blocks, pAdd, offset);
+  const std::size_t done = blocks * kLanes;
+  if (done < nCount) {
+    BYTE last[kLanes];
+    kernel(lanes, table.block, last, 1, nullptr, 0);
+    AddSteps(last, nCount - done, pOut + done, pAdd != nullptr ? pAdd + done : nullptr, offset);
+  }
 }
 
 // Recovers the low 31 bits of the state that produced `values` (successive results of rand), or
@@ -188,7 +343,7 @@ thread_local bool t_bFollowingAllowed = true;
 // where the last one ended costs no set-up: whole blocks go straight to the caller, and the
 // block that a read ends inside is kept for the next read.
 struct CShadeNoise::Reader {
-  std::uint32_t lanes[kLanes];  // the states of the kLanes positions after the kept steps
+  std::uint32_t lanes[kLanes];  // by slot: the states of the kLanes positions after the kept steps
   BYTE kept[kLanes];            // steps generated but not yet handed out: kept[keptFirst..kLanes)
   std::size_t keptFirst = kLanes;
   std::size_t position = 0;  // the position of the next step handed out
@@ -197,8 +352,7 @@ struct CShadeNoise::Reader {
   bool Continues(std::size_t at) const { return placed && at == position; }
 
   void Place(std::size_t at, std::uint32_t stateBefore) {
-    const std::uint32_t state = Step(stateBefore);
-    for (std::size_t k = 0; k < kLanes; ++k) lanes[k] = kConsecutive.lane[k](state);
+    PlaceLanes(lanes, kConsecutive, Step(stateBefore));
     keptFirst = kLanes;
     position = at;
     placed = true;
@@ -207,34 +361,28 @@ struct CShadeNoise::Reader {
   void Read(BYTE* pOut, std::size_t nCount, const BYTE* pAdd, BYTE offset) {
     position += nCount;
     const std::size_t fromKept = std::min(nCount, kLanes - keptFirst);
-    Hand(kept + keptFirst, fromKept, pOut, pAdd, offset);
+    AddSteps(kept + keptFirst, fromKept, pOut, pAdd, offset);
     keptFirst += fromKept;
+    Advance(pOut, pAdd, fromKept);
     nCount -= fromKept;
 
+    const BlockKernel kernel = ChosenKernel();
     const std::size_t blocks = nCount / kLanes;
-    GenerateBlocks(lanes, pOut, blocks, pAdd, offset);
-    const std::size_t done = blocks * kLanes;
-    pOut += done;
-    if (pAdd != nullptr) pAdd += done;
-    nCount -= done;
+    if (blocks > 0) kernel(lanes, kConsecutive.block, pOut, blocks, pAdd, offset);
+    Advance(pOut, pAdd, blocks * kLanes);
+    nCount -= blocks * kLanes;
 
     if (nCount > 0) {
-      GenerateBlocks(lanes, kept, 1, nullptr, 0);
-      Hand(kept, nCount, pOut, pAdd, offset);
+      kernel(lanes, kConsecutive.block, kept, 1, nullptr, 0);
+      AddSteps(kept, nCount, pOut, pAdd, offset);
       keptFirst = nCount;
     }
   }
 
  private:
-  // Writes out kept steps; advances pOut and pAdd past them.
-  static void Hand(const BYTE* steps, std::size_t n, BYTE*& pOut, const BYTE*& pAdd, BYTE offset) {
-    if (pAdd != nullptr) {
-      for (std::size_t i = 0; i < n; ++i) pOut[i] = static_cast<BYTE>(steps[i] + offset + pAdd[i]);
-      pAdd += n;
-    } else {
-      for (std::size_t i = 0; i < n; ++i) pOut[i] = static_cast<BYTE>(steps[i] + offset);
-    }
+  static void Advance(BYTE*& pOut, const BYTE*& pAdd, std::size_t n) {
     pOut += n;
+    if (pAdd != nullptr) pAdd += n;
   }
 };
 
@@ -243,6 +391,8 @@ struct CShadeNoise::LaneTable : LaneJumps {
 };
 
 void CShadeNoise::SetFollowingAllowed(bool bAllowed) { t_bFollowingAllowed = bAllowed; }
+
+void CShadeNoise::SetWidestVectors(Vectors widest) { t_widestAllowed = widest; }
 
 CShadeNoise::CShadeNoise(std::size_t nTotal) {
   if (nTotal >= kProbes) Recognise();

@@ -53,6 +53,13 @@ class CShadeNoise {
   // both ways give the same pictures.
   static void SetFollowingAllowed(bool bAllowed);
 
+  // The instruction sets that values are generated in bulk with, narrowest first. The widest one
+  // the processor has is used.
+  enum class Vectors { Portable, Avx2, Avx512 };
+  // Limits the instruction sets used in this thread to `widest`, for checking that every one the
+  // processor has gives the same values.
+  static void SetWidestVectors(Vectors widest);
+
  private:
   static constexpr int kProbes = 4;
   struct Reader;

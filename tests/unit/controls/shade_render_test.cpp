@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "controls/ShadeNoise.h"
@@ -134,16 +135,46 @@ class FollowingSwitch {
   ~FollowingSwitch() { CShadeNoise::SetFollowingAllowed(true); }
 };
 
+// The generator is followed with the widest vector instructions the processor has; tests also run
+// with each narrower kind, so that every kernel this processor can run is checked. Where the
+// processor lacks a kind, the next narrower one runs in its place.
+using Vectors = CShadeNoise::Vectors;
+constexpr Vectors kEveryVectors[] = {Vectors::Portable, Vectors::Avx2, Vectors::Avx512};
+const char* NameOf(Vectors vectors) {
+  return vectors == Vectors::Portable ? "portable" : vectors == Vectors::Avx2 ? "AVX2" : "AVX-512";
+}
+
+class VectorsSwitch {
+ public:
+  explicit VectorsSwitch(Vectors widest) { CShadeNoise::SetWidestVectors(widest); }
+  ~VectorsSwitch() { CShadeNoise::SetWidestVectors(Vectors::Avx512); }
+};
+
+// Every way of drawing the noise: following the generator with each kind of vector instructions,
+// and one value at a time through rand.
+struct Way {
+  bool following;
+  Vectors vectors;
+};
+constexpr Way kEveryWay[] = {
+    {true, Vectors::Avx512}, {true, Vectors::Avx2}, {true, Vectors::Portable}, {false, Vectors::Avx512}};
+
+std::string NameOf(const Way& way) {
+  return way.following ? std::string("generator followed, up to ") + NameOf(way.vectors) : "one by one";
+}
+
 // ---------------------------------------------------------------------------------------------
 
 TEST(ShadeRender, EveryStyleDrawsTheNoiseInItsOrder) {
-  const SIZE sizes[] = {{37, 23}, {64, 3}, {130, 2}, {5, 3}, {1, 1}, {2, 1}, {1, 9}, {7, 1}};
-  for (bool following : {true, false}) {
-    FollowingSwitch allow(following);
+  // Widths of whole blocks of 64 values, of blocks and a rest, and below one block.
+  const SIZE sizes[] = {{37, 23}, {64, 3}, {130, 2}, {128, 4}, {5, 3}, {1, 1}, {2, 1}, {1, 9}, {7, 1}};
+  for (const Way& way : kEveryWay) {
+    FollowingSwitch allow(way.following);
+    VectorsSwitch kernels(way.vectors);
     for (int style = 0; style <= 8; ++style) {
       for (const SIZE& size : sizes) {
-        SCOPED_TRACE(testing::Message() << "style " << style << ", " << size.cx << "x" << size.cy
-                                        << (following ? ", generator followed" : ", one by one"));
+        SCOPED_TRACE(testing::Message()
+                     << "style " << style << ", " << size.cx << "x" << size.cy << ", " << NameOf(way));
         const unsigned seed = 1000u + static_cast<unsigned>(style * 31 + size.cx);
         const Rendered got = RenderFrom(seed, static_cast<ShadeStyle>(style), size.cx, size.cy);
         const Rendered want = ReferenceFrom(seed, style, size.cx, size.cy);
@@ -155,10 +186,14 @@ TEST(ShadeRender, EveryStyleDrawsTheNoiseInItsOrder) {
 }
 
 TEST(ShadeRender, FullScreenBarrelMatchesTheStraightforwardLoop) {
-  const Rendered got = RenderFrom(7, Barrel, 1920, 1080);
   const Rendered want = ReferenceFrom(7, Barrel, 1920, 1080);
-  EXPECT_EQ(got.pixels, want.pixels);
-  EXPECT_EQ(got.nextRand, want.nextRand);
+  for (Vectors vectors : kEveryVectors) {
+    SCOPED_TRACE(NameOf(vectors));
+    VectorsSwitch kernels(vectors);
+    const Rendered got = RenderFrom(7, Barrel, 1920, 1080);
+    EXPECT_EQ(got.pixels, want.pixels);
+    EXPECT_EQ(got.nextRand, want.nextRand);
+  }
 }
 
 // The state of the runtime's generator can sit anywhere, its unseen top bit included.
@@ -179,9 +214,11 @@ TEST(ShadeNoise, HandsOutTheRuntimeSequence) {
   for (int& v : want) v = rand();
   const int after = rand();
 
-  for (bool following : {true, false}) {
-    SCOPED_TRACE(following ? "generator followed" : "one by one");
+  for (const Way& way : kEveryWay) {
+    SCOPED_TRACE(NameOf(way));
+    const bool following = way.following;
     FollowingSwitch allow(following);
+    VectorsSwitch kernels(way.vectors);
     srand(99);
     std::vector<int> next;
     std::vector<BYTE> plain(1000), added(100), addend(100), strided(100), ahead(300);
