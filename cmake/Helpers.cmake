@@ -1,10 +1,11 @@
-# Adds each listed folder that already holds a CMakeLists.txt, so that folders can be brought in
-# one at a time while the project grows.
-function(cb_add_subdirectories_if_present)
+# Adds each listed folder, in the order given. A listed folder without a CMakeLists.txt stops the
+# configuration: a misspelt name must not drop a library silently.
+function(cb_add_subdirectories)
   foreach(dir IN LISTS ARGN)
-    if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
-      add_subdirectory(${dir})
+    if(NOT EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
+      message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${dir} is listed but holds no CMakeLists.txt")
     endif()
+    add_subdirectory(${dir})
   endforeach()
 endfunction()
 
