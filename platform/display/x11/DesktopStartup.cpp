@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/display/x11/Elevation.h"
 #include "platform/display/x11/X11Backend.h"
@@ -19,6 +20,11 @@ std::string programName(int argc, char** argv) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
+
+// The user's proxy setting, which the HTTP client reads from the environment (WinHTTP's default
+// proxy). pkexec clears the environment, so the elevated copy gets these as it gets DISPLAY.
+const std::vector<std::string> kProxyVariables = {"http_proxy",  "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
+                                                  "all_proxy",   "ALL_PROXY",  "no_proxy",    "NO_PROXY"};
 
 void reportNoDisplay(const std::string& program, const std::string& reason) {
   const char* display = std::getenv("DISPLAY");
@@ -49,7 +55,7 @@ std::optional<int> StartOnDesktop(int argc, char** argv, bool requiresAdministra
   if (requiresAdministrator && ::geteuid() != 0) {
     // The elevated copy opens its own connection; this one must not linger while it runs.
     backend.reset();
-    const ElevationOutcome outcome = EnsureAdministrator(argc, argv);
+    const ElevationOutcome outcome = EnsureAdministrator(argc, argv, kProxyVariables);
     if (outcome.kind == ElevationOutcome::Kind::Refused) {
       std::fprintf(stderr, "%s\n", outcome.message.c_str());
     }

@@ -119,7 +119,7 @@ std::optional<RunResult> run(const std::vector<std::string>& args) {
 
 }  // namespace
 
-ElevationOutcome EnsureAdministrator(int argc, char** argv) {
+ElevationOutcome EnsureAdministrator(int argc, char** argv, const std::vector<std::string>& carried) {
   if (::geteuid() == 0) return {};
   const std::string program = programName(argc, argv);
   // pkexec marks the copy it starts; a copy that is still not root must not ask again and again.
@@ -142,6 +142,9 @@ ElevationOutcome EnsureAdministrator(int argc, char** argv) {
   }
   if (const std::string authority = xauthority(); !authority.empty()) {
     args.push_back("XAUTHORITY=" + authority);
+  }
+  for (const std::string& name : carried) {
+    if (const char* value = std::getenv(name.c_str())) args.push_back(name + "=" + value);
   }
   args.push_back(self);
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);

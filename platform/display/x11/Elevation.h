@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace platform::display::x11 {
 
@@ -22,8 +23,8 @@ struct ElevationOutcome {
 
 // For a program whose manifest requires administrator rights: unless the process is root already,
 // runs the program again through pkexec and waits for it. The copy gets DISPLAY and XAUTHORITY
-// (pkexec clears the environment), so that it reaches the same X display. `argv` is the program's
-// own.
-ElevationOutcome EnsureAdministrator(int argc, char** argv);
+// (pkexec clears the environment), so that it reaches the same X display, and those of the
+// variables named in `carried` that are set. `argv` is the program's own.
+ElevationOutcome EnsureAdministrator(int argc, char** argv, const std::vector<std::string>& carried = {});
 
 }  // namespace platform::display::x11
