@@ -67,8 +67,13 @@ class CLineJudge {
     m_bHoldsEntry = FALSE;
   }
 
-  void Feed(const char* pszPiece, int nLength) {
+  // bEndsLine tells whether the piece is the last one of its line.
+  void Feed(const char* pszPiece, int nLength, BOOL bEndsLine) {
     if (m_bCommentSeen || m_bHoldsEntry) return;
+    // Most lines of a large hosts file are read whole in one piece and do not hold the loopback
+    // address anywhere, so they hold no entry either.
+    if (m_nKept == 0 && bEndsLine && strstr(pszPiece, LOOPBACK_PREFIX) == NULL) return;
+
     // fgets ends the piece with a NUL, so this stops at the comment, a NUL byte or the end; what
     // follows a comment or a NUL byte of the line plays no part.
     int nEnd = static_cast<int>(strcspn(pszPiece, "#"));
@@ -77,20 +82,24 @@ class CLineJudge {
     int nText = m_nKept + nEnd;
     m_szText[nText] = '\0';
 
-    // Most lines of a large hosts file do not hold the loopback address and need no more work.
     char* pszLoopback = strstr(m_szText, LOOPBACK_PREFIX);
     if (pszLoopback != NULL) {
       for (char* p = pszLoopback; *p != '\0'; ++p) *p = ToLowerAscii(*p);
       for (int i = 0; i < m_nEntries && !m_bHoldsEntry; ++i)
         m_bHoldsEntry = strstr(pszLoopback, g_BlockList[i]) != NULL;
     }
-    m_nKept = nText < MAX_ENTRY_LENGTH - 1 ? nText : MAX_ENTRY_LENGTH - 1;
-    memmove(m_szText, m_szText + nText - m_nKept, m_nKept);
+    KeepEnd(m_szText, nText);
   }
 
   BOOL HoldsEntry() const { return m_bHoldsEntry; }
 
  private:
+  // Keeps the last bytes of the text, where an entry that the next piece completes may begin.
+  void KeepEnd(const char* pszText, int nText) {
+    m_nKept = nText < MAX_ENTRY_LENGTH - 1 ? nText : MAX_ENTRY_LENGTH - 1;
+    memmove(m_szText, pszText + nText - m_nKept, m_nKept);
+  }
+
   int m_nEntries;
   char m_szText[MAX_ENTRY_LENGTH + LINE_BUFFER_SIZE];
   int m_nKept;
@@ -148,7 +157,7 @@ BOOL CopyLinesWithoutEntries(FILE* fpHosts, FILE* fpTemp) {
   while (const char* pszPiece = reader.Next()) {
     long nLineEnd = nLineStart + reader.Length();
     judge.StartLine();
-    judge.Feed(pszPiece, reader.Length());
+    judge.Feed(pszPiece, reader.Length(), reader.EndsLine());
     if (reader.EndsLine()) {
       if (!judge.HoldsEntry() && !WritePiece(reader, pszPiece, fpTemp)) return FALSE;
       nLineStart = nLineEnd;
@@ -157,7 +166,7 @@ BOOL CopyLinesWithoutEntries(FILE* fpHosts, FILE* fpTemp) {
 
     BOOL bLineEnded = FALSE;
     while (!bLineEnded && (pszPiece = reader.Next()) != NULL) {
-      judge.Feed(pszPiece, reader.Length());
+      judge.Feed(pszPiece, reader.Length(), reader.EndsLine());
       nLineEnd += reader.Length();
       bLineEnded = reader.EndsLine();
     }
@@ -186,7 +195,7 @@ BOOL FileHoldsFirstEntry(LPCSTR pszHostsFile) {
     const char* pszPiece = reader.Next();
     if (pszPiece == NULL) break;
     if (bLineStarts) judge.StartLine();
-    judge.Feed(pszPiece, reader.Length());
+    judge.Feed(pszPiece, reader.Length(), reader.EndsLine());
     bLineStarts = reader.EndsLine();
   }
   fclose(fp);
