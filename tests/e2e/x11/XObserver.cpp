@@ -77,18 +77,75 @@ bool XObserver::viewable(unsigned long window) {
   return XGetWindowAttributes(m_display, window, &attributes) && attributes.map_state == IsViewable;
 }
 
-unsigned long XObserver::findWindow(const std::string& title) {
+namespace {
+
+// Depth-first through the tree below `window`: a window manager's frames hold the clients.
+unsigned long findNamed(XObserver& observer, Display* display, Window window, const std::string& title,
+                        int depth) {
   Window root = 0, parent = 0;
   Window* children = nullptr;
   unsigned count = 0;
-  if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count)) return 0;
+  if (!XQueryTree(display, window, &root, &parent, &children, &count)) return 0;
   unsigned long found = 0;
   for (unsigned i = 0; i < count && !found; ++i) {
-    const auto name = bytes(children[i], "_NET_WM_NAME");
+    const auto name = observer.bytes(children[i], "_NET_WM_NAME");
     if (std::string(name.begin(), name.end()) == title) found = children[i];
+    if (!found && depth > 0) found = findNamed(observer, display, children[i], title, depth - 1);
   }
   if (children) XFree(children);
   return found;
+}
+
+}  // namespace
+
+unsigned long XObserver::findWindow(const std::string& title) {
+  return findNamed(*this, m_display, DefaultRootWindow(m_display), title, 3);
+}
+
+bool XObserver::windowManagerRunning() {
+  return XGetSelectionOwner(m_display, XInternAtom(m_display, "WM_S0", False)) != None;
+}
+
+void XObserver::addTopPanel(int height, bool noWindowManager) {
+  const int width = DisplayWidth(m_display, DefaultScreen(m_display));
+  const int screenHeight = DisplayHeight(m_display, DefaultScreen(m_display));
+  const Window panel = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0,
+                                           static_cast<unsigned>(width), static_cast<unsigned>(height), 0, 0,
+                                           0x303030);
+  Atom dock = XInternAtom(m_display, "_NET_WM_WINDOW_TYPE_DOCK", False);
+  XChangeProperty(m_display, panel, XInternAtom(m_display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                  PropModeReplace, reinterpret_cast<unsigned char*>(&dock), 1);
+  m_panel = panel;
+  m_panelHeight = height;
+  announcePanel();
+  XMapWindow(m_display, panel);
+  if (noWindowManager) {
+    long area[4] = {0, height, width, screenHeight - height};
+    XChangeProperty(m_display, DefaultRootWindow(m_display), XInternAtom(m_display, "_NET_WORKAREA", False),
+                    XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(area), 4);
+  }
+  XSync(m_display, False);
+}
+
+void XObserver::announcePanel() {
+  const int width = DisplayWidth(m_display, DefaultScreen(m_display));
+  long strut[12] = {0, 0, m_panelHeight, 0, 0, 0, 0, 0, 0, width - 1, 0, 0};
+  XChangeProperty(m_display, m_panel, XInternAtom(m_display, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<unsigned char*>(strut), 12);
+  XChangeProperty(m_display, m_panel, XInternAtom(m_display, "_NET_WM_STRUT", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<unsigned char*>(strut), 4);
+  XSync(m_display, False);
+}
+
+std::vector<long> XObserver::workArea() {
+  const auto area = longs(DefaultRootWindow(m_display), "_NET_WORKAREA");
+  if (area.size() < 4) return {};
+  return {area[0], area[1], area[0] + area[2], area[1] + area[3]};
+}
+
+void XObserver::focusPointerRoot() {
+  XSetInputFocus(m_display, PointerRoot, RevertToPointerRoot, CurrentTime);
+  XSync(m_display, False);
 }
 
 std::vector<unsigned long> XObserver::popups() {
@@ -101,6 +158,22 @@ std::vector<unsigned long> XObserver::popups() {
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(m_display, children[i], &attributes) && attributes.override_redirect &&
         attributes.map_state == IsViewable) {
+      result.push_back(children[i]);
+    }
+  }
+  if (children) XFree(children);
+  return result;
+}
+
+std::vector<unsigned long> XObserver::topLevels() {
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  std::vector<unsigned long> result;
+  if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count)) return result;
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(m_display, children[i], &attributes) && attributes.map_state == IsViewable) {
       result.push_back(children[i]);
     }
   }

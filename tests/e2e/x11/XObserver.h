@@ -37,10 +37,14 @@ class XObserver {
   std::vector<unsigned char> bytes(unsigned long window, const char* name);
   std::vector<long> longs(unsigned long window, const char* name);
   bool viewable(unsigned long window);
-  // The top-level window whose _NET_WM_NAME is `title` (0 if none).
+  // The client window whose _NET_WM_NAME is `title` (0 if none), also inside a window manager's
+  // frame.
   unsigned long findWindow(const std::string& title);
   // The mapped override-redirect windows: tooltips and menus.
   std::vector<unsigned long> popups();
+  // Every mapped window straight below the root: frames, popups, and a window manager's own menus
+  // (openbox's are not override-redirect).
+  std::vector<unsigned long> topLevels();
   // Where the window's top-left corner is on the screen.
   std::pair<int, int> position(unsigned long window);
 
@@ -66,11 +70,26 @@ class XObserver {
   // Waits until the server has handled everything sent so far.
   void sync();
 
+  // Whether a window manager runs on the screen (it owns the WM_S0 selection).
+  bool windowManagerRunning();
+  // A panel along the top of the screen, `height` pixels high, as a desktop's task bar is: a dock
+  // window that reserves its strip. A window manager works out the work area it leaves; with none
+  // coming (`noWindowManager`), it is written on the root window as one would.
+  void addTopPanel(int height, bool noWindowManager);
+  // The work area the root window announces (_NET_WORKAREA, first desktop): left, top, right,
+  // bottom; empty when none is announced.
+  std::vector<long> workArea();
+  // The keyboard focus goes back to the pointer's window, as when a program gives it away.
+  void focusPointerRoot();
+
  private:
   unsigned long createHandWindow(int x, int y);
+  void announcePanel();
   void destroyWindow(unsigned long window);
 
   _XDisplay* m_display = nullptr;
+  unsigned long m_panel = 0;
+  int m_panelHeight = 0;
 };
 
 }  // namespace e2e
