@@ -312,6 +312,15 @@ Result Replace(FileEdit& edit, FILE* content) {
   return ReplaceInPlace(edit, fresh.get(), guard, freshName);
 }
 
+// A file system that writes late (NFS, FUSE, a quota) may report a failed write only when a
+// descriptor of the file is closed. Closing a duplicate runs that same flush while the caller
+// keeps the file open, and with it the lease, so that a failure can still be undone.
+Result FlushByClosing(int file) {
+  const int copy = fcntl(file, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return LastErrno(ERROR_WRITE_FAULT);
+  return close(copy) == 0 ? ERROR_SUCCESS : LastErrno(ERROR_WRITE_FAULT);
+}
+
 Result AppendAllOrNothing(int file, const char* data, std::size_t size) {
   // While the lease is held no other program appends, so the length noted is where ours begins.
   Lease lease(file, F_WRLCK);
@@ -321,6 +330,7 @@ Result AppendAllOrNothing(int file, const char* data, std::size_t size) {
 
   Result result = WriteAllAppending(file, data, size);
   if (result == ERROR_SUCCESS && fsync(file) != 0) result = LastErrno(ERROR_WRITE_FAULT);
+  if (result == ERROR_SUCCESS) result = FlushByClosing(file);
   if (result != ERROR_SUCCESS && ftruncate(file, before.st_size) == 0) fsync(file);
   return result;
 }
@@ -331,6 +341,9 @@ Result Append(FileEdit& edit, const char* data, std::size_t size) {
                        O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (!file.valid()) return LastErrno(ERROR_ACCESS_DENIED);
   if (const Result r = AppendAllOrNothing(file.get(), data, size); r != ERROR_SUCCESS) return r;
+  // Everything was flushed above; a failure of the last close is reported all the same, although
+  // with the lease gone the append can no longer be taken back.
+  if (file.close() != 0) return LastErrno(ERROR_WRITE_FAULT);
   return Note(edit);
 }
 

@@ -1,5 +1,6 @@
-// Removal under injected failures: whatever step fails, the hosts file must stay exactly as it was.
-// This program is linked with --wrap=fgets, so that a read error can be made to happen mid-file.
+// Removal and appending under injected failures: whatever step fails, the hosts file must stay
+// exactly as it was. This program is linked with --wrap for fgets, fsync and close, so that a read
+// error can be made to happen mid-file and a flush of the hosts file can be made to fail.
 #include <errno.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -29,6 +30,46 @@ extern "C" char* __wrap_fgets(char* s, int size, FILE* stream) {
   }
   if (g_readsBeforeError > 0) --g_readsBeforeError;
   return __real_fgets(s, size, stream);
+}
+
+namespace {
+
+// The file whose flush fails, at fsync or at close (where file systems that write late, such as
+// NFS, report a failed write); no file while inode is 0.
+struct FlushFault {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool atSync = false;
+  bool atClose = false;
+};
+FlushFault g_flushFault;
+
+bool IsFaultyFile(int fd) {
+  struct stat st {};
+  return g_flushFault.inode != 0 && fstat(fd, &st) == 0 && st.st_dev == g_flushFault.device &&
+         st.st_ino == g_flushFault.inode;
+}
+
+}  // namespace
+
+extern "C" int __real_fsync(int fd);
+extern "C" int __real_close(int fd);
+
+extern "C" int __wrap_fsync(int fd) {
+  if (g_flushFault.atSync && IsFaultyFile(fd)) {
+    errno = EIO;
+    return -1;
+  }
+  return __real_fsync(fd);
+}
+
+// As on Linux, the descriptor is gone even when close reports an error.
+extern "C" int __wrap_close(int fd) {
+  const bool fail = g_flushFault.atClose && IsFaultyFile(fd);
+  const int result = __real_close(fd);
+  if (!fail) return result;
+  errno = EIO;
+  return -1;
 }
 
 namespace {
@@ -139,5 +180,29 @@ INSTANTIATE_TEST_SUITE_P(Hosts, HostsFaults,
                          [](const testing::TestParamInfo<Fault>& info) {
                            return std::string(info.param.name);
                          });
+
+// A flush of the appended list that fails, at fsync or at close, fails the append and takes the
+// list out again: after a reported failure the service must not count as blocked.
+using HostsAppendFaults = HostsFileTest;
+
+TEST_F(HostsAppendFaults, AFailedFlushFailsTheAppendAndLeavesTheFileAsItWas) {
+  const std::string before = "127.0.0.1\tlocalhost\n";
+  for (const bool atClose : {false, true}) {
+    SCOPED_TRACE(atClose ? "close fails" : "fsync fails");
+    WriteHosts(before);
+    struct stat st {};
+    ASSERT_EQ(stat(m_hostsPath.c_str(), &st), 0);
+    g_flushFault = FlushFault{st.st_dev, st.st_ino, !atClose, atClose};
+    const BOOL result = m_editor.AddDnsToFile();
+    g_flushFault = FlushFault{};
+    EXPECT_EQ(result, FALSE);
+    EXPECT_EQ(Hosts(), before);
+    EXPECT_EQ(m_editor.CheckDNSInFile(), FALSE);
+
+    // Without the fault the same append goes through.
+    EXPECT_EQ(m_editor.AddDnsToFile(), TRUE);
+    EXPECT_EQ(Hosts(), before + BlockListText());
+  }
+}
 
 }  // namespace
