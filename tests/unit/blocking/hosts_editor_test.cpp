@@ -202,6 +202,38 @@ TEST_F(HostsEditor, AStrictUmaskLeavesNothingBehind) {
   EXPECT_EQ(testsupport::NamesIn(m_dir.path()), (std::vector<std::string>{"hosts", "tmp"}));
 }
 
+// Makes a folder whose name, with the separator GetTempPathA adds, is `length` characters long,
+// below `folder`, and returns that name without the separator.
+std::string MakeFolderOfLength(std::string folder, std::size_t length) {
+  mkdir(folder.c_str(), 0700);
+  while (folder.size() + 1 < length) {
+    const std::size_t room = length - 1 - folder.size();  // the next "/" included
+    folder += "/" + Repeat('t', room <= 201 ? room - 1 : 100);
+    mkdir(folder.c_str(), 0700);
+  }
+  return folder;
+}
+
+// The temporary folder's name goes into a buffer of 512 characters, and the temporary file's path
+// (the folder and "stmp_file_001") into another one: a folder of 498 characters leaves the path
+// just room for its NUL. With one more, or a folder name that does not fit at all, the removal
+// fails before it touches anything.
+TEST_F(HostsEditor, TemporaryPathsAtTheEdgeOfTheirBuffers) {
+  struct Case {
+    std::size_t folderLength;  // with the separator
+    BOOL removed;
+  };
+  for (const Case& c : {Case{498, TRUE}, Case{499, FALSE}, Case{511, FALSE}, Case{512, FALSE}}) {
+    const std::string folder = MakeFolderOfLength(m_dir / "edge", c.folderLength);
+    ASSERT_EQ(folder.size() + 1, c.folderLength);
+    ASSERT_TRUE(testsupport::StatOf(folder)) << c.folderLength;
+    testsupport::ScopedEnv tmpdir("TMPDIR", folder.c_str());
+    WriteHosts("a\n" + kEntry1 + "\n");
+    EXPECT_EQ(m_editor.RemoveDNSFromFile(), c.removed) << c.folderLength;
+    EXPECT_EQ(Hosts(), c.removed ? "a\n" : "a\n" + kEntry1 + "\n") << c.folderLength;
+  }
+}
+
 TEST_F(HostsEditor, APlantedTemporaryNameRedirectsNothing) {
   const std::string victim = m_dir / "victim";
   testsupport::WriteBytes(victim, "precious\n");

@@ -11,9 +11,13 @@ TEST(HostsFilePath, IsEtcHostsBelowTheSystemRoot) {
     std::string root;  // empty: the real one
     const char* expected;
   };
-  const std::string tooLong = "/" + std::string(300, 'r');
-  for (const Case& c :
-       {Case{"", "/etc/hosts"}, Case{"/tmp/cb_root", "/tmp/cb_root/etc/hosts"}, Case{tooLong, ""}}) {
+  // The system root goes into a buffer of 256 characters: with its separator, 255 fit beside the
+  // NUL and 256 do not.
+  const std::string longest = "/" + std::string(253, 'r');
+  const std::string oneTooLong = longest + "r";
+  const std::string longestPath = longest + "/etc/hosts";
+  for (const Case& c : {Case{"", "/etc/hosts"}, Case{"/tmp/cb_root", "/tmp/cb_root/etc/hosts"},
+                        Case{longest, longestPath.c_str()}, Case{oneTooLong, ""}}) {
     platform::kernel::SetSystemRootForTesting(c.root.c_str());
     char path[512];
     std::memset(path, 'z', sizeof path);
