@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 
 #include "platform/rc/formats/text_encoding.h"
 
@@ -68,6 +69,7 @@ std::vector<Token> Lexer::tokenize() {
   while (m_pos < m_text.size()) {
     const char c = peek();
     if (c == '\n') {
+      if (m_line == std::numeric_limits<int>::max()) fail("line number out of range");
       ++m_line;
       ++m_pos;
       m_atLineStart = true;
@@ -118,7 +120,9 @@ void Lexer::directive() {
   if (!line.empty() && std::isdigit(static_cast<unsigned char>(line.front()))) {
     int number = 0;
     while (!line.empty() && std::isdigit(static_cast<unsigned char>(line.front()))) {
-      number = number * 10 + (line.front() - '0');
+      const int digit = line.front() - '0';
+      if (number > (std::numeric_limits<int>::max() - digit) / 10) fail("line number out of range");
+      number = number * 10 + digit;
       line.remove_prefix(1);
     }
     skipSpace();

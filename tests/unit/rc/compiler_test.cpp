@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "dialog_reader.h"
@@ -49,6 +50,9 @@ TEST(RcScriptCompiler, ErrorsNameTheirLine) {
       {"unsupported resource type", "\n\n1 MENU\nBEGIN\nEND\n", 3, "MENU resources are not supported"},
       {"missing END", "1 DIALOGEX 0,0,1,1\nBEGIN\n  LTEXT \"a\", 1, 1, 2, 3, 4\n", 3, "expected END"},
       {"number too large", "1 DIALOGEX 0x1FFFFFFFF, 0, 1, 1\n", 1, "does not fit in 32 bits"},
+      {"line number too large", "\n# 2147483648 \"/tmp/test.rc\"\n", 2, "line number out of range"},
+      {"line past the last number", "# 2147483647 \"/tmp/test.rc\"\n\n\n", std::numeric_limits<int>::max(),
+       "line number out of range"},
       {"unsupported code page", "#pragma code_page(437)\n1 RCDATA BEGIN 1 END\n", 1, "unsupported code page"},
       {"division by zero", "1 DIALOGEX 0, 4/0, 1, 1\nBEGIN\nEND\n", 1, "division by zero"},
       {"stray character", "1 DIALOGEX 0, 0, 1, 1 @\n", 1, "unexpected character '@'"},
