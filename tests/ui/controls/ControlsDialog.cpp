@@ -31,6 +31,10 @@ void ControlsDialog::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, kRadio2, m_radio2);
   DDX_Control(pDX, kRadio3, m_radio3);
   DDX_Control(pDX, kLinkMore, m_linkMore);
+  DDX_Control(pDX, kAlignLeft, m_alignLeft);
+  DDX_Control(pDX, kAlignRight, m_alignRight);
+  DDX_Control(pDX, kAlignCentre, m_alignCentre);
+  DDX_Control(pDX, kAlignDefault, m_alignDefault);
 }
 
 BOOL ControlsDialog::OnInitDialog() {
@@ -63,7 +67,8 @@ BOOL ControlsDialog::OnInitDialog() {
   m_btnHelp.SetCaptionColors(RGB(0, 0, 0), RGB(255, 0, 0));
   m_btnHelp.SetIcon(147, 768, 147, 148, 4);
 
-  for (ShadeProbe* pButton : {&m_chk, &m_chkPushLike, &m_radio1, &m_radio2, &m_radio3}) {
+  for (ShadeProbe* pButton : {&m_chk, &m_chkPushLike, &m_radio1, &m_radio2, &m_radio3, &m_alignLeft, &m_alignRight,
+                              &m_alignCentre, &m_alignDefault}) {
     pButton->SetTipTexts("Off", "On");
     pButton->PrepareShades();
     pButton->SetCaptionColors(RGB(0, 0, 0), RGB(255, 0, 0));

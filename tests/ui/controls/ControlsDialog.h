@@ -16,6 +16,7 @@ inline constexpr UINT kDialogId = 200;
 inline constexpr int kAction = 1, kStatus = 1002, kHelp = 1001;
 inline constexpr int kCheck = 1100, kCheckPushLike = 1101, kRadio1 = 1110, kRadio2 = 1111, kRadio3 = 1112;
 inline constexpr int kLinkAbout = 1011, kLinkMore = 1020, kLinkNew = 1012;
+inline constexpr int kAlignLeft = 1200, kAlignRight = 1201, kAlignCentre = 1202, kAlignDefault = 1203;
 
 class ShadeProbe : public CxShadeButton {
  public:
@@ -76,6 +77,8 @@ class ControlsDialog : public CDialog {
   ControlsDialog() : CDialog(kDialogId) {}
 
   ShadeProbe m_btnAction, m_btnStatus, m_btnHelp, m_chk, m_chkPushLike, m_radio1, m_radio2, m_radio3;
+  // Plain push buttons whose styles ask for each horizontal caption alignment.
+  ShadeProbe m_alignLeft, m_alignRight, m_alignCentre, m_alignDefault;
   LinkProbe m_linkAbout, m_linkMore, m_linkNew;
   std::vector<UINT> m_clicks;                         // IDs of BN_CLICKED, in order
   std::vector<std::pair<WPARAM, LPARAM>> m_linkNotes;  // WM_LINK_CLICKED arguments

@@ -3,9 +3,12 @@
 // ownership of the icons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ControlsDialog.h"
@@ -97,6 +100,26 @@ class ShadeControlsTest : public uitest::HeadlessFixture {
       for (int x = rc.left; x < rc.right; ++x)
         n += s.at(origin.x - rcTop.left + x, origin.y - rcTop.top + y) == uitest::Pixel(color) ? 1 : 0;
     return n;
+  }
+  // The first and last columns, in client coordinates, where a button shows something other than
+  // its normal picture inside its edges and its focus frame: the caption of a button without an
+  // icon. first > last when there is none.
+  std::pair<int, int> captionColumns(const ShadeProbe& button) {
+    const Surface s = shown(m_dlg->m_hWnd);
+    CRect rcTop;
+    ::GetWindowRect(m_dlg->m_hWnd, &rcTop);
+    const POINT origin = toScreen(button.m_hWnd, POINT{0, 0});
+    const CRect rc = ClientOf(button);
+    std::pair<int, int> columns{rc.right, -1};
+    for (int y = 5; y < rc.bottom - 5; ++y) {
+      for (int x = 5; x < rc.right - 5; ++x) {
+        const std::uint32_t pixel = s.at(origin.x - rcTop.left + x, origin.y - rcTop.top + y);
+        if (pixel == uitest::Pixel(ShadeColorAt(button.m_ShadeNormal, x, y))) continue;
+        columns.first = std::min(columns.first, x);
+        columns.second = std::max(columns.second, x);
+      }
+    }
+    return columns;
   }
   bool pushed(const CWnd& wnd) { return (::SendMessage(wnd.m_hWnd, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0; }
   std::string shownTip(ShadeProbe& button) {
@@ -314,6 +337,37 @@ TEST_F(ShadeControlsTest, FocusFrameDotsInsideTheMargin) {
   EXPECT_EQ(shownAt(help, frame.right.x, frame.right.y + lineHeight - 1), uitest::Pixel(GetSysColor(COLOR_BTNSHADOW)));
 }
 
+// BS_LEFT and BS_RIGHT put the caption against that side of the caption box, which lies
+// m + 2 = 6 pixels inside the button's sides; BS_CENTER (both bits) and neither bit centre it.
+TEST_F(ShadeControlsTest, CaptionAlignmentFollowsTheStyle) {
+  struct Row {
+    ShadeProbe* button;
+    UINT align;
+  };
+  const Row rows[] = {{&m_dlg->m_alignLeft, DT_LEFT},
+                      {&m_dlg->m_alignRight, DT_RIGHT},
+                      {&m_dlg->m_alignCentre, DT_CENTER},
+                      {&m_dlg->m_alignDefault, DT_CENTER}};
+  for (const Row& row : rows) {
+    ShadeProbe& button = *row.button;
+    SCOPED_TRACE(button.GetDlgCtrlID());
+    EXPECT_EQ(button.m_TextFormat, row.align | DT_SINGLELINE | DT_VCENTER);
+    const CRect caption(ShadeCaptionBox(ClientOf(button), 4, false, BS_CENTER, CRect()));
+    const auto [first, last] = captionColumns(button);
+    ASSERT_LE(first, last) << "no caption shown";
+    // A glyph's side bearing keeps its ink a pixel or two from where the text box begins.
+    if (row.align == DT_LEFT) {
+      EXPECT_GE(first, caption.left);
+      EXPECT_LE(first, caption.left + 2);
+    } else if (row.align == DT_RIGHT) {
+      EXPECT_LE(last, caption.right - 1);
+      EXPECT_GE(last, caption.right - 3);
+    } else {
+      EXPECT_LE(std::abs((first + last + 1) - (caption.left + caption.right)), 2);
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Mouse and keyboard
 
@@ -430,6 +484,37 @@ TEST_F(ShadeControlsTest, CheckingARadioUnchecksItsGroupAfterTheCurrentMessage) 
   click(m_dlg->m_radio3.m_hWnd, Centre(m_dlg->m_radio3));
   EXPECT_TRUE(m_dlg->m_radio3.m_IsChecked);
   EXPECT_FALSE(m_dlg->m_radio1.m_IsChecked);
+}
+
+// The check changes only for a release that ends a press begun on the check box: not after the
+// press lost the focus, and with it the capture, nor for a press that began on the dialog.
+TEST_F(ShadeControlsTest, CheckBoxKeepsItsStateForAPressBegunElsewhere) {
+  ShadeProbe& chk = m_dlg->m_chk;
+  const POINT over = toScreen(chk.m_hWnd, Centre(chk));
+  const POINT elsewhere = toScreen(m_dlg->m_hWnd, POINT{250, 5});
+
+  screen().pressButton(over);
+  pumpUntilIdle();
+  ASSERT_TRUE(chk.m_MouseDown);
+  m_dlg->m_btnHelp.SetFocus();
+  pumpUntilIdle();
+  screen().releaseButton(over);
+  pumpUntilIdle();
+  EXPECT_EQ(chk.SendMessage(BM_GETCHECK), 0);
+
+  screen().moveMouse(elsewhere);
+  screen().pressButton(elsewhere);
+  pumpUntilIdle();
+  screen().moveMouse(over);
+  pumpUntilIdle();
+  screen().releaseButton(over);
+  pumpUntilIdle();
+  EXPECT_EQ(chk.SendMessage(BM_GETCHECK), 0);
+  EXPECT_TRUE(m_dlg->m_clicks.empty());
+
+  // A press that begins and ends on it still toggles it.
+  click(chk.m_hWnd, Centre(chk));
+  EXPECT_EQ(chk.SendMessage(BM_GETCHECK), 1);
 }
 
 // ---------------------------------------------------------------------------------------------
