@@ -1,6 +1,8 @@
 #include "XObserver.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "platform/win32/gdi/surface.h"
 
@@ -12,7 +14,26 @@
 
 namespace e2e {
 
-XObserver::XObserver(const std::string& display) : m_display(XOpenDisplay(display.c_str())) {}
+namespace {
+
+// Windows come and go while the observer looks at them (a message box closes, a program ends): a
+// request about one that is already gone fails and the call reports nothing, rather than Xlib's
+// default handler ending the test. Other errors still go to the handler that was there before.
+XErrorHandler g_otherErrors = nullptr;
+
+int ignoreVanishedWindows(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow || error->error_code == BadDrawable || error->error_code == BadMatch) {
+    return 0;
+  }
+  return g_otherErrors ? g_otherErrors(display, error) : 0;
+}
+
+}  // namespace
+
+XObserver::XObserver(const std::string& display) : m_display(XOpenDisplay(display.c_str())) {
+  const XErrorHandler previous = XSetErrorHandler(ignoreVanishedWindows);
+  if (previous != ignoreVanishedWindows) g_otherErrors = previous;
+}
 
 XObserver::~XObserver() {
   if (m_display) XCloseDisplay(m_display);
@@ -103,7 +124,21 @@ unsigned long XObserver::findWindow(const std::string& title) {
 }
 
 bool XObserver::windowManagerRunning() {
-  return XGetSelectionOwner(m_display, XInternAtom(m_display, "WM_S0", False)) != None;
+  if (XGetSelectionOwner(m_display, XInternAtom(m_display, "WM_S0", False)) == None || workArea().size() != 4) {
+    return false;
+  }
+  // A probe window: managed once the window manager gives it a WM_STATE.
+  const Window probe = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 10, 10, 0, 0, 0);
+  XMapWindow(m_display, probe);
+  XSync(m_display, False);
+  bool managed = false;
+  for (int i = 0; i < 50 && !managed; ++i) {
+    managed = !bytes(probe, "WM_STATE").empty();
+    if (!managed) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  XDestroyWindow(m_display, probe);
+  XSync(m_display, False);
+  return managed;
 }
 
 void XObserver::addTopPanel(int height, bool noWindowManager) {

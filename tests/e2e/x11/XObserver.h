@@ -70,7 +70,9 @@ class XObserver {
   // Waits until the server has handled everything sent so far.
   void sync();
 
-  // Whether a window manager runs on the screen (it owns the WM_S0 selection).
+  // Whether a window manager runs on the screen and has finished starting: it owns the WM_S0
+  // selection, has announced the work area it manages, and takes in a window mapped now (a window
+  // mapped while openbox still starts up can go unmanaged and unmapped for good).
   bool windowManagerRunning();
   // A panel along the top of the screen, `height` pixels high, as a desktop's task bar is: a dock
   // window that reserves its strip. A window manager works out the work area it leaves; with none

@@ -219,6 +219,17 @@ std::string SharedTempDir::copyExecutable(const std::string& program) const {
   return target.string();
 }
 
+std::unique_ptr<BackgroundProcess> StartOpenbox(const std::string& display, const std::function<bool()>& running) {
+  auto openbox = std::make_unique<BackgroundProcess>(std::vector<std::string>{"openbox", "--sm-disable"},
+                                                     Env{{"DISPLAY", display}});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!running()) {
+    if (std::chrono::steady_clock::now() > deadline || !openbox->running()) return nullptr;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return openbox;
+}
+
 bool Xdotool(const std::string& display, const std::vector<std::string>& args) {
   std::vector<std::string> command = {"xdotool"};
   command.insert(command.end(), args.begin(), args.end());

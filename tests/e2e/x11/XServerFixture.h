@@ -5,7 +5,10 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
+#include <memory>
+#include <ostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -81,5 +84,19 @@ class SharedTempDir {
 
 // xdotool with the server's DISPLAY; true when it succeeded.
 bool Xdotool(const std::string& display, const std::vector<std::string>& args);
+
+// openbox, Debian's light window manager, on the server with its stock configuration (which takes
+// Alt+Space for a menu of its own). Null when it has not taken the screen within ten seconds;
+// `running` says whether a window manager has it.
+std::unique_ptr<BackgroundProcess> StartOpenbox(const std::string& display, const std::function<bool()>& running);
+
+// The desktops the end-to-end tests run on: none, as at a bare X server, and openbox.
+struct Desktop {
+  const char* name;
+  bool openbox;
+};
+inline constexpr Desktop kNoWindowManager{"no_wm", false};
+inline constexpr Desktop kOpenbox{"openbox", true};
+inline void PrintTo(const Desktop& desktop, std::ostream* out) { *out << desktop.name; }
 
 }  // namespace e2e

@@ -28,27 +28,18 @@ struct Point {
   int y = 0;
 };
 
-struct Desktop {
-  const char* name;
-  bool openbox;  // runs openbox, whose own menu takes Alt+Space
-};
-
-void PrintTo(const Desktop& desktop, std::ostream* out) { *out << desktop.name; }
-
-class X11DialogTest : public ::testing::TestWithParam<Desktop> {
+class X11DialogTest : public ::testing::TestWithParam<e2e::Desktop> {
  protected:
   void SetUp() override {
     ASSERT_FALSE(m_server.display().empty()) << "Xvfb did not start";
     m_observer = std::make_unique<e2e::XObserver>(m_server.display());
     ASSERT_TRUE(m_observer->connected());
     // A panel along the top, as a desktop has: the dialog is centred in what it leaves. It is
-    // there before the window manager starts, which takes it in with the other windows.
+    // there before the window manager starts, which takes it in with the windows it finds.
     m_observer->addTopPanel(kPanelHeight, !GetParam().openbox);
     if (GetParam().openbox) {
-      m_windowManager = std::make_unique<e2e::BackgroundProcess>(
-          std::vector<std::string>{"openbox", "--sm-disable"},
-          std::map<std::string, std::optional<std::string>>{{"DISPLAY", m_server.display()}});
-      ASSERT_TRUE(waitUntil([&] { return m_observer->windowManagerRunning(); }, 10s)) << "openbox did not start";
+      m_windowManager = e2e::StartOpenbox(m_server.display(), [&] { return m_observer->windowManagerRunning(); });
+      ASSERT_TRUE(m_windowManager) << "openbox did not start";
     }
     ASSERT_TRUE(waitUntil([&] {
       const std::vector<long> area = m_observer->workArea();
@@ -61,6 +52,17 @@ class X11DialogTest : public ::testing::TestWithParam<Desktop> {
     parseLayout();
     m_window = m_observer->findWindow(kTitle);
     ASSERT_NE(m_window, 0u);
+    // A window manager maps the dialog in its own time.
+    ASSERT_TRUE(waitUntil([&] { return m_observer->viewable(m_window); })) << "never shown";
+    // "ready" comes before the first paint is on the screen: wait until the look stops changing.
+    platform::gdi::Surface previous, now;
+    ASSERT_TRUE(waitUntil([&] {
+      const bool settled = m_observer->capture(m_window, now) && !previous.pixels.empty() &&
+                           now.pixels == previous.pixels;
+      previous = now;
+      std::this_thread::sleep_for(100ms);
+      return settled;
+    })) << "the dialog never settled";
     // A window manager may keep windows of its own above everything (openbox has one); the
     // program's menus and tooltips are those that come after.
     m_desktopPopups = m_observer->popups();
@@ -346,9 +348,8 @@ TEST_P(X11DialogTest, CentredBesideThePanelAndKeepsItsSize) {
                     << before.height;
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, X11DialogTest,
-                         ::testing::Values(Desktop{"no_wm", false}, Desktop{"openbox", true}),
-                         [](const ::testing::TestParamInfo<Desktop>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Desktops, X11DialogTest, ::testing::Values(e2e::kNoWindowManager, e2e::kOpenbox),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The program's manifest asks for administrator rights; a normal user whom pkexec cannot elevate
 // (no polkit here) gets no dialog, a message and a failure status.

@@ -77,16 +77,20 @@ LRESULT CALLBACK TestWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
   return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-class X11WindowTest : public ::testing::Test {
+class X11WindowTest : public ::testing::TestWithParam<e2e::Desktop> {
  protected:
   void SetUp() override {
     ASSERT_FALSE(m_server.display().empty()) << "Xvfb did not start";
+    m_observer = std::make_unique<e2e::XObserver>(m_server.display());
+    ASSERT_TRUE(m_observer->connected());
+    if (GetParam().openbox) {
+      m_windowManager = e2e::StartOpenbox(m_server.display(), [&] { return m_observer->windowManagerRunning(); });
+      ASSERT_TRUE(m_windowManager) << "openbox did not start";
+    }
     auto backend = X11Backend::open({m_server.display().c_str(), true});
     ASSERT_TRUE(backend);
     m_backend = backend.get();
     platform::display::SetBackend(std::move(backend));
-    m_observer = std::make_unique<e2e::XObserver>(m_server.display());
-    ASSERT_TRUE(m_observer->connected());
 
     g_seen = {};
     WNDCLASSA wc{};
@@ -102,6 +106,8 @@ class X11WindowTest : public ::testing::Test {
     SendMessageA(m_hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
     SetForegroundWindow(m_hwnd);
     ASSERT_TRUE(pumpUntil([] { return g_seen.paints > 0; })) << "never painted";
+    // A window manager maps the window in its own time.
+    ASSERT_TRUE(pumpUntil([&] { return m_observer->viewable(xWindow()); })) << "never shown";
     pumpFor(200ms);
   }
 
@@ -170,9 +176,27 @@ class X11WindowTest : public ::testing::Test {
     EXPECT_TRUE(xdotool({"mousemove", std::to_string(screen.x), std::to_string(screen.y)}));
   }
 
+  // The desktop minimizes and restores the window: a window manager on request (as its task bar
+  // does), and with none, by unmapping and mapping it.
+  void desktopMinimize(unsigned long window) {
+    if (GetParam().openbox) {
+      EXPECT_TRUE(xdotool({"windowminimize", std::to_string(window)}));
+    } else {
+      m_observer->unmap(window);
+    }
+  }
+  void desktopRestore(unsigned long window) {
+    if (GetParam().openbox) {
+      EXPECT_TRUE(xdotool({"windowactivate", std::to_string(window)}));
+    } else {
+      m_observer->map(window);
+    }
+  }
+
   e2e::XvfbServer m_server;
-  X11Backend* m_backend = nullptr;
   std::unique_ptr<e2e::XObserver> m_observer;
+  std::unique_ptr<e2e::BackgroundProcess> m_windowManager;
+  X11Backend* m_backend = nullptr;
   HWND m_hwnd = nullptr;
   HICON m_icon = nullptr;
 };
@@ -251,7 +275,7 @@ class X11FrameTest : public X11WindowTest {
   unsigned long m_xWindow = 0;
 };
 
-TEST_F(X11WindowTest, WhatTheWindowPaintsIsOnTheScreenWithTheLayersFrame) {
+TEST_P(X11WindowTest, WhatTheWindowPaintsIsOnTheScreenWithTheLayersFrame) {
   ASSERT_TRUE(m_observer->viewable(xWindow()));
   EXPECT_EQ(screenPixelAtClient({kMark.left, kMark.top}), rgbOf(kMarkColour));
   EXPECT_EQ(screenPixelAtClient({kMark.right - 1, kMark.bottom - 1}), rgbOf(kMarkColour));
@@ -265,7 +289,7 @@ TEST_F(X11WindowTest, WhatTheWindowPaintsIsOnTheScreenWithTheLayersFrame) {
   m_observer->screenshot(xWindow(), ::testing::TempDir() + "x11_layer_window.png");
 }
 
-TEST_F(X11WindowTest, ClicksAndKeysReachTheWindowProcedure) {
+TEST_P(X11WindowTest, ClicksAndKeysReachTheWindowProcedure) {
   const POINT target = clientToScreen({40, 50});
   moveTo(target);
   ASSERT_TRUE(xdotool({"click", "1"}));
@@ -281,7 +305,7 @@ TEST_F(X11WindowTest, ClicksAndKeysReachTheWindowProcedure) {
   EXPECT_TRUE(g_seen.find(WM_CHAR, 'x'));
 }
 
-TEST_F(X11WindowTest, HandCursorSetInSetCursorIsTheDesktopsHand) {
+TEST_P(X11WindowTest, HandCursorSetInSetCursorIsTheDesktopsHand) {
   const auto hand = m_observer->handCursorImage(700, 500, [&](int x, int y) { moveTo({x, y}); });
   ASSERT_FALSE(hand.empty());
   moveTo(clientToScreen({100, 100}));
@@ -291,7 +315,7 @@ TEST_F(X11WindowTest, HandCursorSetInSetCursorIsTheDesktopsHand) {
   EXPECT_TRUE(pumpUntil([&] { return m_observer->cursorImage() != hand; })) << "hand on the caption";
 }
 
-TEST_F(X11WindowTest, MinimizeAndRestoreRepaintTheWholeWindow) {
+TEST_P(X11WindowTest, MinimizeAndRestoreRepaintTheWholeWindow) {
   ShowWindow(m_hwnd, SW_MINIMIZE);
   EXPECT_TRUE(IsIconic(m_hwnd));
   EXPECT_TRUE(pumpUntil([&] { return !m_observer->viewable(xWindow()); }));
@@ -307,16 +331,16 @@ TEST_F(X11WindowTest, MinimizeAndRestoreRepaintTheWholeWindow) {
   };
   EXPECT_TRUE(pumpUntil(wholeOnScreen)) << "not repainted after the restore";
 
-  // The desktop minimizes and restores it (as a window manager would, by unmapping and mapping).
-  m_observer->unmap(xWindow());
+  // The desktop minimizes and restores it.
+  desktopMinimize(xWindow());
   ASSERT_TRUE(pumpUntil([&] { return IsIconic(m_hwnd) != FALSE; }));
   const int paintsBefore = g_seen.paints;
-  m_observer->map(xWindow());
+  desktopRestore(xWindow());
   ASSERT_TRUE(pumpUntil([&] { return !IsIconic(m_hwnd) && g_seen.paints > paintsBefore; }));
   EXPECT_TRUE(pumpUntil(wholeOnScreen)) << "not repainted after the desktop's restore";
 }
 
-TEST_F(X11WindowTest, DesktopCloseRequestClosesTheWindow) {
+TEST_P(X11WindowTest, DesktopCloseRequestClosesTheWindow) {
   m_observer->requestClose(xWindow());
   ASSERT_TRUE(pumpUntil([&] { return !IsWindow(m_hwnd); }));
   const MSG* command = nullptr;
@@ -327,7 +351,7 @@ TEST_F(X11WindowTest, DesktopCloseRequestClosesTheWindow) {
   EXPECT_TRUE(g_seen.has(WM_CLOSE));
 }
 
-TEST_F(X11WindowTest, MessagePostedFromAnotherThreadWakesTheWaitForInput) {
+TEST_P(X11WindowTest, MessagePostedFromAnotherThreadWakesTheWaitForInput) {
   std::thread poster([hwnd = m_hwnd] {
     std::this_thread::sleep_for(150ms);
     PostMessageA(hwnd, kPosted, 42, 0);
@@ -362,7 +386,7 @@ constexpr std::uint32_t kClosePressed = 0xF1707A;
 constexpr std::uint32_t kBoxHot = 0xE5E5E5;
 constexpr std::uint32_t kBoxPressed = 0xCCCCCC;
 
-TEST_F(X11FrameTest, CaptionBoxesLightUpUnderThePointerAndLookPressedWhileHeld) {
+TEST_P(X11FrameTest, CaptionBoxesLightUpUnderThePointerAndLookPressedWhileHeld) {
   const POINT close = partCentre(HTCLOSE);
   const POINT minimize = partCentre(HTMINBUTTON);
   EXPECT_EQ(countAround(close, kCloseHot), 0);
@@ -410,12 +434,13 @@ TEST_F(X11FrameTest, CaptionBoxesLightUpUnderThePointerAndLookPressedWhileHeld) 
   EXPECT_TRUE(pumpUntil([&] { return !IsWindow(m_hwnd); })) << "close box click did not close";
 }
 
-TEST_F(X11FrameTest, MinimizeBoxMinimizesAndRestoringRepaintsEverything) {
+TEST_P(X11FrameTest, MinimizeBoxMinimizesAndRestoringRepaintsEverything) {
   const POINT minimize = partCentre(HTMINBUTTON);
   moveTo(minimize);
   ASSERT_TRUE(xdotool({"click", "1"}));
   ASSERT_TRUE(pumpUntil([&] { return IsIconic(m_hwnd) != FALSE; }));
-  EXPECT_FALSE(m_observer->viewable(xWindow()));
+  // A window manager takes the window off the screen in its own time.
+  EXPECT_TRUE(pumpUntil([&] { return !m_observer->viewable(xWindow()); }));
   // Restored with the pointer elsewhere, the box must not come back lit from before.
   moveTo(clientToScreen({100, 100}));
   ShowWindow(m_hwnd, SW_RESTORE);
@@ -428,7 +453,7 @@ TEST_F(X11FrameTest, MinimizeBoxMinimizesAndRestoringRepaintsEverything) {
   shoot("x11_frame_restored.png");
 }
 
-TEST_F(X11FrameTest, IconClickAndAltSpaceOpenTheSystemMenu) {
+TEST_P(X11FrameTest, IconClickAndAltSpaceOpenTheSystemMenu) {
   struct Opened {
     POINT at;
     bool keyboard;
@@ -446,6 +471,8 @@ TEST_F(X11FrameTest, IconClickAndAltSpaceOpenTheSystemMenu) {
     mouseMenu = mouseMenu || (m.message == WM_SYSCOMMAND && (m.wParam & 0xFFF0) == SC_MOUSEMENU);
   }
   EXPECT_TRUE(mouseMenu) << "no WM_SYSCOMMAND SC_MOUSEMENU";
+  // openbox takes Alt+Space for a menu of its own.
+  if (GetParam().openbox) return;
 
   moveTo(clientToScreen({100, 100}));
   ASSERT_TRUE(xdotool({"key", "alt+space"}));
@@ -459,7 +486,7 @@ TEST_F(X11FrameTest, IconClickAndAltSpaceOpenTheSystemMenu) {
   EXPECT_EQ(keyMenu->lParam, ' ');
 }
 
-TEST_F(X11FrameTest, DraggingTheCaptionMovesTheWindow) {
+TEST_P(X11FrameTest, DraggingTheCaptionMovesTheWindow) {
   RECT before;
   GetWindowRect(m_hwnd, &before);
   const POINT grip = partCentre(HTCAPTION);
@@ -486,5 +513,10 @@ TEST_F(X11FrameTest, DraggingTheCaptionMovesTheWindow) {
   EXPECT_EQ(x, after.left);
   EXPECT_EQ(y, after.top);
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, X11WindowTest, ::testing::Values(e2e::kNoWindowManager, e2e::kOpenbox),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Desktops, X11FrameTest, ::testing::Values(e2e::kNoWindowManager, e2e::kOpenbox),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
