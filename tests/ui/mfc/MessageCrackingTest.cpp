@@ -154,7 +154,8 @@ const CrackCase kCrackCases[] = {
     {WM_CTLCOLORBTN, 0, kOther, "OnCtlColor(1,3)", 0},  // result checked apart: a stock brush
     {WM_DRAWITEM, 31, reinterpret_cast<LPARAM>(&g_draw), "OnDrawItem(31,31)", TRUE},
     {kCustom, 12, 34, "OnCustom(12,34)", 99},
-    {WM_COMMAND, MAKEWPARAM(kCommandId, 0), 0, "OnCommandId()", 1},
+    {WM_COMMAND, MAKEWPARAM(kCommandId, 0), 0, "OnCommandId()", 1},  // from a menu
+    {WM_COMMAND, MAKEWPARAM(kCommandId, 1), 0, "OnCommandId()", 1},  // from an accelerator
     {WM_COMMAND, MAKEWPARAM(kCommandId + 1, BN_DOUBLECLICKED), kOther, "OnDoubleClicked()", 1},
     {WM_COMMAND, MAKEWPARAM(kCommandId + 2, STN_CLICKED), kOther, "OnStaticClicked()", 1},
     {WM_COMMAND, MAKEWPARAM(kCommandId + 3, STN_DBLCLK), kOther, "OnStaticDblClk()", 1},
