@@ -294,6 +294,16 @@ TEST_F(DialogClassesTest, DoModalAnswersMinusOneWhenTheDialogCannotBeMade) {
   EXPECT_TRUE(::IsWindowEnabled(m_owner));
 }
 
+// DoModal enables again only an owner that it disabled itself.
+TEST_F(DialogClassesTest, AnOwnerDisabledBeforeDoModalStaysDisabled) {
+  ::EnableWindow(m_owner, FALSE);
+  TestDialog dlg(IDD_MFC_TEST, CWnd::FromHandle(m_owner), &m_script);
+  m_script.add([&](HWND) { key(VK_ESCAPE, 0x1B); });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_TRUE(m_script.finished());
+  EXPECT_FALSE(::IsWindowEnabled(m_owner));
+}
+
 TEST_F(DialogClassesTest, ButtonAndStaticWrapTheirControlMessages) {
   CWnd* parent = CWnd::FromHandle(m_owner);
   CButton check;
