@@ -12,6 +12,8 @@
 # The install and polkit modes leave the machine as they found it, also when a check fails: the
 # package is purged and what it touched is compared with a snapshot taken before. They skip (exit
 # 77) with the reason where dpkg, root or polkit are not to be had.
+# With pipefail, a reader that stops early (grep -q, awk's exit, head) would fail its pipeline
+# through the writer's SIGPIPE: every reader here reads to the end.
 set -euo pipefail
 
 mode=${1:?mode}
@@ -48,15 +50,6 @@ expect_equal() {
   say "ok: $1"
 }
 
-# The polkit checks run in a second copy of this script inside a mount namespace; it works in the
-# folder of the first one, which removes it.
-if [ "$mode" == polkit-inside ]; then
-  work=${1:?work folder}
-  owns_work=false
-else
-  work=$(mktemp -d "${TMPDIR:-/tmp}/corvane-package-test.XXXXXX")
-  owns_work=true
-fi
 cleanups=()
 finish() {
   local status=$?
@@ -65,11 +58,15 @@ finish() {
   for ((i = ${#cleanups[@]} - 1; i >= 0; i--)); do
     eval "${cleanups[i]}" || status=1
   done
-  $owns_work && rm -rf "$work"
+  rm -rf "$work"
   exit $status
 }
-trap finish EXIT
-trap 'exit 1' INT TERM HUP
+# Makes the test's work folder, removed with everything else at the end.
+begin() {
+  work=$(mktemp -d "${TMPDIR:-/tmp}/corvane-package-test.XXXXXX")
+  trap finish EXIT
+  trap 'exit 1' INT TERM HUP
+}
 
 the_package() {
   local found
@@ -138,11 +135,11 @@ check_library_depends() {
   depends=$(dpkg-deb --field "$deb" Depends)
   multiarch=$(dpkg-architecture --query DEB_HOST_MULTIARCH)
   while read -r soname; do
-    path=$(ldconfig -p | awk -v so="$soname" -v dir="/$multiarch/" '$1 == so && index($NF, dir) {print $NF; exit}')
+    path=$(ldconfig -p | awk -v so="$soname" -v dir="/$multiarch/" '$1 == so && index($NF, dir) && !found {found = $NF} END {print found}')
     [ -n "$path" ] || fail "the program needs $soname, which this machine does not have"
     # With merged /usr, dpkg knows a library under one of its two paths.
     owner=$( (dpkg --search "$path" || dpkg --search "${path#/usr}" || dpkg --search "/usr$path") 2>/dev/null |
-      head -n 1 | cut -d: -f1)
+      sed -n 1p | cut -d: -f1)
     [ -n "$owner" ] || fail "no package owns $path"
     [[ ", $depends," =~ ,\ "$owner"[\ ,] ]] || fail "Depends lacks $owner, which holds $soname"
   done < <(readelf --dynamic "$root/usr/bin/$package" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
@@ -290,7 +287,7 @@ install_package() {
   # lock, so that no lock file is left behind.
   exec 9</var/lib/dpkg
   flock --wait 300 9 || fail "another run kept the package lock for five minutes"
-  if dpkg-query --show --showformat='${Status}' "$package" 2>/dev/null | grep -qv 'not-installed'; then
+  if dpkg-query --show --showformat='${Status}' "$package" 2>/dev/null | grep -v 'not-installed' >/dev/null; then
     skip "$package is already installed on this machine; the test does not replace it (dpkg --purge $package first)"
   fi
   snapshot >"$work/before"
@@ -305,7 +302,7 @@ install_package() {
 
 remove_package() {
   local status=0
-  if dpkg-query --show --showformat='${Status}' "$package" 2>/dev/null | grep -qv 'not-installed'; then
+  if dpkg-query --show --showformat='${Status}' "$package" 2>/dev/null | grep -v 'not-installed' >/dev/null; then
     if timeout 120 dpkg --purge "$package" >"$work/dpkg-purge.log" 2>&1; then
       say "ok: dpkg --purge"
     else
@@ -342,9 +339,12 @@ start_xvfb() {
 # Waits up to 30 s for the program's window on `display` while the process PID that started it
 # runs, checks who runs the window, and closes it with Escape, as a person would.
 find_and_close_window() {
-  local expected_user=$1 pid=$2 log=$3 window waited=0
-  until window=$(DISPLAY=$display xdotool search --onlyvisible --name '^Corvane Blocker - ' 2>/dev/null | sed -n 1p) &&
-    [ -n "$window" ]; do
+  local expected_user=$1 pid=$2 log=$3 window= waited=0
+  # What xdotool prints counts, not its status: an X error about another window (one closing
+  # while it looks) fails the search without hiding the window found.
+  until [ -n "$window" ]; do
+    window=$( (DISPLAY=$display xdotool search --onlyvisible --name '^Corvane Blocker - ' 2>/dev/null || true) | sed -n 1p)
+    [ -z "$window" ] || break
     kill -0 "$pid" 2>/dev/null || fail "the program ended without showing its window: $(cat "$log")"
     ((waited++ < 300)) || fail "no Corvane Blocker window appeared in 30 s; the program said: $(cat "$log")
 windows: $(DISPLAY=$display xwininfo -root -tree 2>&1)"
@@ -373,10 +373,9 @@ wait_for_exit() {
 }
 
 run_install() {
-  require_root_and_dpkg
   local deb tool
   deb=$(the_package)
-  for tool in desktop-file-validate Xvfb xdotool xprop unshare; do
+  for tool in desktop-file-validate Xvfb xdotool xprop; do
     command -v $tool >/dev/null || fail "$tool is missing: run scripts/setup"
   done
   install_package "$deb"
@@ -388,18 +387,18 @@ run_install() {
   say "ok: every file of the package is in place"
   check "installed menu entry validates" desktop-file-validate "/usr/share/applications/$app_id.desktop"
   # hicolor-icon-theme's trigger rebuilt the theme's cache with the new icon.
-  if dpkg-query --show --showformat='${Status}' hicolor-icon-theme 2>/dev/null | grep -q 'ok installed'; then
+  if dpkg-query --show --showformat='${Status}' hicolor-icon-theme 2>/dev/null | grep 'ok installed' >/dev/null; then
     check "icon cache refreshed by the trigger" grep -q "$app_id" /usr/share/icons/hicolor/icon-theme.cache
   fi
 
   # The menu starts the entry's Exec line with the user's PATH; this test runs it as root, which
-  # needs no prompt, without a network, so that the update check reaches nothing outside.
+  # needs no prompt.
   local exec_line
   exec_line=$(desktop_value "/usr/share/applications/$app_id.desktop" Exec)
   [[ "$exec_line" != *%* ]] || fail "Exec has field codes this test does not expand: $exec_line"
   start_xvfb
   env -i DISPLAY="$display" PATH=/usr/local/bin:/usr/bin:/bin HOME="$work" \
-    unshare --net -- $exec_line >"$work/program.log" 2>&1 &
+    $exec_line >"$work/program.log" 2>&1 &
   local pid=$!
   cleanups+=("kill $pid 2>/dev/null; true")
   find_and_close_window root "$pid" "$work/program.log"
@@ -409,18 +408,18 @@ run_install() {
 }
 
 # ---------------------------------------------------------------------------------------------
-# polkit: a system bus and polkitd of the test's own, in a mount namespace that shows them at the
-# usual places (/run/dbus, where setuid pkexec looks whatever the environment says, and polkit's
-# rules folder), so that nothing outside the namespace sees them.
+# polkit: a system bus and polkitd of the test's own, mounted in the test's namespace where setuid
+# pkexec and polkitd look (/run/dbus, whatever the environment says, and polkit's rules folder),
+# so that nothing outside the namespace sees them.
 
 run_polkit() {
-  require_root_and_dpkg
   local tool
-  for tool in dbus-daemon dbus-send pkaction pkexec unshare setpriv Xvfb xdotool xprop; do
+  for tool in dbus-daemon dbus-send pkaction pkexec setpriv Xvfb xdotool xprop; do
     command -v $tool >/dev/null || skip "$tool is not installed, so polkit cannot be asked here"
   done
   [ -x /usr/lib/polkit-1/polkitd ] || skip "polkitd is not installed"
-  [ -d /run/dbus ] && [ -d /etc/polkit-1/rules.d ] || skip "no /run/dbus or /etc/polkit-1/rules.d to mount the test's own over"
+  [ -d /run/dbus ] && [ -d /etc/polkit-1/rules.d ] ||
+    skip "no /run/dbus or /etc/polkit-1/rules.d to mount the test's own over"
   [ -u "$(command -v pkexec)" ] || skip "pkexec is not setuid root here"
   id polkitd >/dev/null 2>&1 || skip "the polkitd user does not exist"
   local nobody
@@ -452,15 +451,6 @@ EOF
   </policy>
 </busconfig>
 EOF
-  local status=0
-  unshare --mount --propagation private -- \
-    bash "$0" polkit-inside "$source_dir" "$package_build" "$work" "$nobody" || status=$?
-  [ $status -eq 0 ] || exit $status
-}
-
-# Runs inside the mount namespace; its daemons are stopped by its own clean-up.
-run_polkit_inside() {
-  local nobody=$2
   mount --bind "$work/dbus" /run/dbus
   mount --bind "$work/rules.d" /etc/polkit-1/rules.d
   dbus-daemon --config-file="$work/bus.conf" --nofork --nopidfile >"$work/dbus.log" 2>&1 &
@@ -476,7 +466,7 @@ run_polkit_inside() {
   cleanups+=("kill $polkitd; wait $polkitd 2>/dev/null; true")
   waited=0
   until dbus-send --system --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-    org.freedesktop.DBus.NameHasOwner string:org.freedesktop.PolicyKit1 2>/dev/null | grep -q 'boolean true'; do
+    org.freedesktop.DBus.NameHasOwner string:org.freedesktop.PolicyKit1 2>/dev/null | grep 'boolean true' >/dev/null; do
     kill -0 "$polkitd" 2>/dev/null || fail "polkitd ended: $(cat "$work/polkitd.log")"
     ((waited++ < 100)) || fail "polkitd did not take its bus name in 10 s"
     sleep 0.1
@@ -506,13 +496,12 @@ run_polkit_inside() {
 
   # pkexec started by an unprivileged user with the program's path, as the program's relaunch
   # does: polkit must pick this action (the rule grants nothing else), and allow_gui must let
-  # DISPLAY through so that the root copy opens its window. No network: the update check stays
-  # inside.
+  # DISPLAY through so that the root copy opens its window.
   start_xvfb
   cd /
   # The shell stays pkexec's parent, the caller that polkit asks about, as the program is for its
   # relaunch.
-  unshare --net -- setpriv --reuid="$nobody" --regid=65534 --clear-groups \
+  setpriv --reuid="$nobody" --regid=65534 --clear-groups \
     env -i DISPLAY="$display" PATH=/usr/bin:/bin \
     sh -c '"$@"; status=$?; exit $status' sh pkexec "$program" >"$work/pkexec.log" 2>&1 &
   local pid=$!
@@ -524,10 +513,30 @@ run_polkit_inside() {
   expect_equal "pkexec's exit status (the program's)" 0 "$status"
 }
 
+# The install and polkit modes run in a mount and network namespace of their own. Its own
+# /tmp/.X11-unix and abstract socket names keep the test's X display apart from every other X
+# server on the machine: Xvfb servers that pick their display number with -displayfd take no lock
+# file, and one starting beside another can take over the other's socket. Without a network the
+# program's update check stays on this machine. The package goes to the real file system; the
+# namespace's mounts end with the test.
+in_namespace() {
+  require_root_and_dpkg
+  local here
+  here=$(readlink /proc/self/ns/mnt)
+  if [ -z "${CB_PACKAGE_TEST_OUTSIDE:-}" ]; then
+    unshare --mount --net --propagation private true 2>/dev/null ||
+      skip "no private mount and network namespace can be made here (unshare)"
+    exec unshare --mount --net --propagation private -- \
+      env CB_PACKAGE_TEST_OUTSIDE="$here" bash "$0" "$mode" "$source_dir" "$package_build"
+  fi
+  # The mounts below must never reach the machine's own namespace.
+  [ "$here" != "$CB_PACKAGE_TEST_OUTSIDE" ] || fail "not in a mount namespace of the test's own"
+  mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
+}
+
 case "$mode" in
-  build) run_build "$@" ;;
-  install) run_install ;;
-  polkit) run_polkit ;;
-  polkit-inside) run_polkit_inside "$@" ;;
+  build) begin; run_build "$@" ;;
+  install) in_namespace; begin; run_install ;;
+  polkit) in_namespace; begin; run_polkit ;;
   *) fail "unknown mode $mode" ;;
 esac
