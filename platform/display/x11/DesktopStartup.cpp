@@ -61,6 +61,9 @@ std::optional<int> StartOnDesktop(int argc, char** argv, bool requiresAdministra
     }
     return outcome.exitStatus;
   }
+  // A copy that pkexec started through the installed action has none of the user's proxy setting
+  // yet: it is in the environment of the copy that asked.
+  TakeCarriedFromParent(kProxyVariables);
   SetBackend(std::move(backend));
   return std::nullopt;
 }

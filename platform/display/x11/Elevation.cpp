@@ -6,9 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -68,6 +72,28 @@ std::string xauthority() {
   return {};
 }
 
+std::string g_actionsFolder = "/usr/share/polkit-1/actions";
+
+// True when an installed polkit action runs exactly this program: pkexec then uses that action,
+// with its own message, icon and allow_gui, instead of the generic one.
+bool hasInstalledAction(const std::string& self) {
+  const std::string annotation = "\"org.freedesktop.policykit.exec.path\">" + self + "</annotate>";
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(g_actionsFolder, error)) {
+    if (entry.path().extension() != ".policy") continue;
+    std::ifstream in(entry.path());
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.find(annotation) != std::string::npos) return true;
+  }
+  return false;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
 ElevationOutcome refused(const std::string& program, int status, const std::string& why) {
   ElevationOutcome outcome;
   outcome.kind = ElevationOutcome::Kind::Refused;
@@ -77,6 +103,19 @@ ElevationOutcome refused(const std::string& program, int status, const std::stri
   return outcome;
 }
 
+// Our environment with the given NAME=value settings in place of any of the same name.
+std::vector<std::string> withSettings(const std::vector<std::string>& settings) {
+  std::vector<std::string> environment = settings;
+  for (char** e = environ; *e; ++e) {
+    const std::string_view entry = *e;
+    const std::string prefix(entry.substr(0, entry.find('=') + 1));
+    const bool overridden = std::any_of(settings.begin(), settings.end(),
+                                        [&](const std::string& setting) { return setting.starts_with(prefix); });
+    if (!overridden) environment.emplace_back(entry);
+  }
+  return environment;
+}
+
 // Starts `args` and waits for it. exec failures come back through a close-on-exec pipe, so that
 // "pkexec could not be run" is told apart from anything pkexec itself reports.
 struct RunResult {
@@ -84,10 +123,14 @@ struct RunResult {
   int waitStatus = 0;
 };
 
-std::optional<RunResult> run(const std::vector<std::string>& args) {
+std::optional<RunResult> run(const std::vector<std::string>& args, const std::vector<std::string>& extraEnvironment) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  std::vector<std::string> environment = withSettings(extraEnvironment);
+  std::vector<char*> envp;
+  for (auto& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) return std::nullopt;
   const pid_t child = ::fork();
@@ -98,7 +141,7 @@ std::optional<RunResult> run(const std::vector<std::string>& args) {
   }
   if (child == 0) {
     ::close(pipeFds[0]);
-    ::execv(argv[0], argv.data());
+    ::execve(argv[0], argv.data(), envp.data());
     const int error = errno;
     [[maybe_unused]] const ssize_t written = ::write(pipeFds[1], &error, sizeof error);
     ::_exit(127);
@@ -130,26 +173,31 @@ ElevationOutcome EnsureAdministrator(int argc, char** argv, const std::vector<st
   if (pkexec.empty()) {
     return refused(program, 127, "pkexec, which asks for them, is not installed.");
   }
-  const std::string env = findProgram("env");
   const std::string self = ownExecutable();
-  if (env.empty() || self.empty()) {
-    return refused(program, 1, "its own executable or env(1) cannot be found to start it again.");
-  }
+  if (self.empty()) return refused(program, 1, "its own executable cannot be found to start it again.");
 
-  std::vector<std::string> args = {pkexec, env};
-  if (const char* display = std::getenv("DISPLAY"); display && *display) {
-    args.push_back(std::string("DISPLAY=") + display);
-  }
-  if (const std::string authority = xauthority(); !authority.empty()) {
-    args.push_back("XAUTHORITY=" + authority);
-  }
-  for (const std::string& name : carried) {
-    if (const char* value = std::getenv(name.c_str())) args.push_back(name + "=" + value);
+  std::vector<std::string> args = {pkexec};
+  std::vector<std::string> pkexecEnvironment;
+  const std::string authority = xauthority();
+  if (hasInstalledAction(self)) {
+    // allow_gui passes pkexec's own DISPLAY and XAUTHORITY on; the copy takes the rest from us.
+    if (!authority.empty()) pkexecEnvironment.push_back("XAUTHORITY=" + authority);
+  } else {
+    const std::string env = findProgram("env");
+    if (env.empty()) return refused(program, 1, "env(1) cannot be found to start it again.");
+    args.push_back(env);
+    if (const char* display = std::getenv("DISPLAY"); display && *display) {
+      args.push_back(std::string("DISPLAY=") + display);
+    }
+    if (!authority.empty()) args.push_back("XAUTHORITY=" + authority);
+    for (const std::string& name : carried) {
+      if (const char* value = std::getenv(name.c_str())) args.push_back(name + "=" + value);
+    }
   }
   args.push_back(self);
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
 
-  const auto result = run(args);
+  const auto result = run(args, pkexecEnvironment);
   if (!result)
     return refused(program, 1, std::string("pkexec cannot be started: ") + std::strerror(errno) + ".");
   if (result->execErrno != 0) {
@@ -174,6 +222,40 @@ ElevationOutcome EnsureAdministrator(int argc, char** argv, const std::vector<st
   outcome.kind = ElevationOutcome::Kind::Relaunched;
   outcome.exitStatus = status;
   return outcome;
+}
+
+std::vector<std::pair<std::string, std::string>> CarriedFrom(int pid, unsigned uid,
+                                                             const std::vector<std::string>& names) {
+  const std::string process = "/proc/" + std::to_string(pid);
+  struct stat owner {};
+  if (::stat(process.c_str(), &owner) != 0 || owner.st_uid != uid) return {};
+  if (!sameFile(process + "/exe", "/proc/self/exe")) return {};
+  std::ifstream in(process + "/environ", std::ios::binary);
+  std::vector<std::pair<std::string, std::string>> found;
+  for (std::string entry; std::getline(in, entry, '\0');) {
+    const std::size_t equals = entry.find('=');
+    if (equals == std::string::npos) continue;
+    const std::string name = entry.substr(0, equals);
+    for (const std::string& wanted : names) {
+      if (name == wanted) found.emplace_back(name, entry.substr(equals + 1));
+    }
+  }
+  return found;
+}
+
+void TakeCarriedFromParent(const std::vector<std::string>& names) {
+  const char* askingUser = std::getenv("PKEXEC_UID");
+  if (::geteuid() != 0 || !askingUser || !*askingUser) return;
+  char* end = nullptr;
+  const unsigned long uid = std::strtoul(askingUser, &end, 10);
+  if (*end != '\0') return;
+  for (const auto& [name, value] : CarriedFrom(static_cast<int>(::getppid()), static_cast<unsigned>(uid), names)) {
+    if (!std::getenv(name.c_str())) ::setenv(name.c_str(), value.c_str(), 0);
+  }
+}
+
+void SetPolkitActionsFolderForTesting(const char* folder) {
+  g_actionsFolder = folder ? folder : "/usr/share/polkit-1/actions";
 }
 
 }  // namespace platform::display::x11

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform::display::x11 {
@@ -25,6 +26,26 @@ struct ElevationOutcome {
 // runs the program again through pkexec and waits for it. The copy gets DISPLAY and XAUTHORITY
 // (pkexec clears the environment), so that it reaches the same X display, and those of the
 // variables named in `carried` that are set. `argv` is the program's own.
+//
+// Where an installed polkit action names this program (its exec.path annotation), pkexec is asked
+// to run the program itself, so that the desktop's prompt names it and shows its icon; the
+// action's allow_gui keeps DISPLAY and XAUTHORITY, and the copy takes the `carried` variables from
+// this process (TakeCarriedFromParent). Elsewhere (a build tree) the copy is started through env(1)
+// with all of them.
 ElevationOutcome EnsureAdministrator(int argc, char** argv, const std::vector<std::string>& carried = {});
+
+// In the copy that pkexec started (root, PKEXEC_UID set): takes those of `names` that it lacks from
+// the environment of the process that asked for it, its parent. Only a parent that runs this same
+// program as the user named by PKEXEC_UID is believed.
+void TakeCarriedFromParent(const std::vector<std::string>& names);
+
+// The parent check and the reading behind TakeCarriedFromParent: the values of `names` in the
+// environment `pid` started with, when that process runs this program as `uid`; none otherwise.
+std::vector<std::pair<std::string, std::string>> CarriedFrom(int pid, unsigned uid,
+                                                             const std::vector<std::string>& names);
+
+// For tests only: where installed polkit actions are looked for (default
+// /usr/share/polkit-1/actions); nullptr restores the default.
+void SetPolkitActionsFolderForTesting(const char* folder);
 
 }  // namespace platform::display::x11
