@@ -127,13 +127,15 @@ void Lexer::directive() {
     }
     skipSpace();
     if (line.starts_with('"')) {
-      const std::size_t close = line.find('"', 1);
       std::string file;
-      // The preprocessor escapes backslashes and quotes in the names it writes.
-      for (std::size_t i = 1; i < close && i < line.size(); ++i) {
-        if (line[i] == '\\' && i + 1 < close) ++i;
+      // The preprocessor escapes backslashes and quotes in the names it writes, so the name ends
+      // at the first quote that is not escaped.
+      std::size_t i = 1;
+      for (; i < line.size() && line[i] != '"'; ++i) {
+        if (line[i] == '\\' && i + 1 < line.size()) ++i;
         file.push_back(line[i]);
       }
+      if (i == line.size()) fail("malformed line marker");
       m_file = file;
       if (!file.starts_with('<') &&
           std::find(m_filesSeen.begin(), m_filesSeen.end(), file) == m_filesSeen.end()) {

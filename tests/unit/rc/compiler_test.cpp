@@ -53,6 +53,7 @@ TEST(RcScriptCompiler, ErrorsNameTheirLine) {
       {"line number too large", "\n# 2147483648 \"/tmp/test.rc\"\n", 2, "line number out of range"},
       {"line past the last number", "# 2147483647 \"/tmp/test.rc\"\n\n\n", std::numeric_limits<int>::max(),
        "line number out of range"},
+      {"file name of a line marker not closed", "\n# 3 \"a.rc\\\"\n", 2, "malformed line marker"},
       {"unsupported code page", "#pragma code_page(437)\n1 RCDATA BEGIN 1 END\n", 1, "unsupported code page"},
       {"division by zero", "1 DIALOGEX 0, 4/0, 1, 1\nBEGIN\nEND\n", 1, "division by zero"},
       {"stray character", "1 DIALOGEX 0, 0, 1, 1 @\n", 1, "unexpected character '@'"},
@@ -100,6 +101,14 @@ TEST(RcScriptCompiler, LineMarkersMapErrorsToTheIncludedFile) {
   } catch (const CompileError& e) {
     EXPECT_EQ(e.where().file, "/src/res.h");
     EXPECT_EQ(e.where().line, 11);
+  }
+  // A quote or backslash in a name comes escaped.
+  try {
+    CompileScript("# 7 \"/src/a\\\"b\\\\c.rc\" 1\n@\n", {"/src/app.rc", {}});
+    ADD_FAILURE() << "compiled without an error";
+  } catch (const CompileError& e) {
+    EXPECT_EQ(e.where().file, "/src/a\"b\\c.rc");
+    EXPECT_EQ(e.where().line, 7);
   }
 }
 
