@@ -1,0 +1,119 @@
+// The hosts-file check and removal over arbitrary files, against a plain reading of the line rule:
+// a line runs up to and with its line feed (or to the end of the file); its text is what comes
+// before its first '#' or NUL byte, in lower case (ASCII); the removal drops exactly the lines
+// whose text holds one of the entries of the block list and keeps every other byte, and the check
+// answers "blocked" exactly when the text of some line holds the first entry. A CR is a byte like
+// any other, and a line is judged whole however long it is.
+//
+// Each input is written as the hosts file in a folder of the fuzzer's own, which also serves as
+// the temporary folder; after each run the folder must hold nothing else.
+#include <dirent.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "blocking/HostsFile.h"
+#include "blocking/HostsFileEditor.h"
+#include "fuzz/FuzzCheck.h"
+
+namespace {
+
+struct Expected {
+  bool blocked = false;
+  std::string kept;
+};
+
+// The reference is not under test: its branches would only lead the fuzzer astray.
+__attribute__((no_sanitize("coverage"))) Expected filter(std::string_view file) {
+  Expected expected;
+  std::size_t start = 0;
+  while (start < file.size()) {
+    const std::size_t feed = file.find('\n', start);
+    const std::size_t end = feed == std::string_view::npos ? file.size() : feed + 1;
+    const std::string_view line = file.substr(start, end - start);
+    std::string text(line.substr(0, line.find_first_of(std::string_view("#\0", 2))));
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    bool holdsEntry = false;
+    for (int i = 0; i < BLOCK_LIST_COUNT; ++i) {
+      if (text.find(g_BlockList[i]) != std::string::npos) {
+        holdsEntry = true;
+        if (i == 0) expected.blocked = true;
+      }
+    }
+    if (!holdsEntry) expected.kept += line;
+    start = end;
+  }
+  return expected;
+}
+
+std::string g_folder;
+std::string g_hostsPath;
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> namesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void removeFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(g_folder, ignored);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Every edit syncs its files and folder to the disk; in memory that costs nothing, and the runs
+  // go several times faster.
+  std::error_code ec;
+  const std::filesystem::path base = access("/dev/shm", W_OK) == 0 ? std::filesystem::path("/dev/shm")
+                                                                   : std::filesystem::temp_directory_path(ec);
+  std::string pattern = (base / "cb_fuzz_hosts.XXXXXX").string();
+  FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr, "a folder of the fuzzer's own");
+  g_folder = pattern;
+  g_hostsPath = g_folder + "/hosts";
+  std::filesystem::create_directory(g_folder + "/tmp");
+  // The removal's temporary file goes to the temporary folder; this one is ours alone.
+  setenv("TMPDIR", (g_folder + "/tmp/").c_str(), 1);
+  std::atexit(removeFolder);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view file(reinterpret_cast<const char*>(data), size);
+  {
+    std::ofstream out(g_hostsPath, std::ios::binary | std::ios::trunc);
+    out.write(file.data(), static_cast<std::streamsize>(file.size()));
+    FUZZ_CHECK(out.flush(), "the hosts file is written");
+  }
+  CHostsFileEditor editor;
+  std::snprintf(editor.m_szHostsFile, sizeof editor.m_szHostsFile, "%s", g_hostsPath.c_str());
+
+  const Expected expected = filter(file);
+  FUZZ_CHECK((editor.CheckDNSInFile() != FALSE) == expected.blocked,
+             "the check answers blocked exactly when a line holds the first entry");
+  FUZZ_CHECK(editor.RemoveDNSFromFile() != FALSE, "the removal succeeds on any readable file");
+  FUZZ_CHECK(readFile(g_hostsPath) == expected.kept, "the removal keeps exactly the lines without entries");
+  FUZZ_CHECK(
+      (namesIn(g_folder) == std::vector<std::string>{"hosts", "tmp"}) && namesIn(g_folder + "/tmp").empty(),
+      "nothing is left beside the hosts file or in the temporary folder");
+  return 0;
+}
