@@ -1,10 +1,35 @@
 // The process entry point of a program built on the MFC core: the C++ `main` plays WinMain and
 // hands over to the framework (AfxWinMain), which calls the application object's InitInstance.
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/display/x11/DesktopStartup.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/rc/resources.h"
+
+extern "C" void __lsan_do_leak_check() __attribute__((weak));
+
+// Read by LeakSanitizer, when the build has it. fontconfig keeps pointers to parts of its
+// configuration inside the cache files it maps into memory, where the leak check does not look;
+// FcFini would free those parts at exit, but endProcess checks before any teardown.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+namespace {
+
+// Ends the process as Windows does when WinMain returns: threads that still run (the update
+// worker waiting on the network) stop where they are, and nothing they may still use (the window
+// layer, the display, the HTTP client) is torn down under them, as static destructors would.
+// Output is flushed first, and a build with LeakSanitizer checks for leaks as it would at exit;
+// the check stops every thread while it looks, and what a running thread holds counts as
+// reachable.
+[[noreturn]] void endProcess(int exitCode) {
+  std::fflush(nullptr);
+  if (&__lsan_do_leak_check != nullptr) __lsan_do_leak_check();
+  std::_Exit(exitCode);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // The command line without the program name, arguments separated by single spaces.
@@ -19,7 +44,5 @@ int main(int argc, char** argv) {
           platform::display::x11::StartOnDesktop(argc, argv, platform::rc::ManifestRequiresAdministrator())) {
     return *status;
   }
-  // The update worker may still wait on the network: the process ends without waiting for it and
-  // without tearing down what it uses.
-  platform::mfc::EndProcess(AfxWinMain(::GetModuleHandleA(nullptr), nullptr, commandLine.data(), SW_SHOWNORMAL));
+  endProcess(AfxWinMain(::GetModuleHandleA(nullptr), nullptr, commandLine.data(), SW_SHOWNORMAL));
 }

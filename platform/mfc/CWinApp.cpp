@@ -1,19 +1,10 @@
 #include "platform/mfc/CWinApp.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 
 #include "platform/mfc/AfxState.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/rc/resources.h"
-
-extern "C" void __lsan_do_leak_check() __attribute__((weak));
-
-// Read by LeakSanitizer, when the build has it. fontconfig keeps pointers to parts of its
-// configuration inside the cache files it maps into memory, where the leak check does not look;
-// FcFini would free those parts at exit, but EndProcess checks before any teardown.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace {
 
@@ -90,12 +81,4 @@ int AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPTSTR lpCmdLine, i
   const int exitCode = app->InitInstance() ? app->Run() : app->ExitInstance();
   platform::mfc::DeleteIdleTemps();
   return exitCode;
-}
-
-void platform::mfc::EndProcess(int exitCode) {
-  std::fflush(nullptr);
-  // The check stops every thread while it looks, so a worker still running is no hindrance; its
-  // memory counts as reachable from its stack.
-  if (&__lsan_do_leak_check != nullptr) __lsan_do_leak_check();
-  std::_Exit(exitCode);
 }

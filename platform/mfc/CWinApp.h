@@ -56,14 +56,3 @@ HINSTANCE AfxGetResourceHandle();
 // Framework start-up and the entry point that the program's `main` calls.
 BOOL AfxWinInit(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPTSTR lpCmdLine, int nCmdShow);
 int AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPTSTR lpCmdLine, int nCmdShow);
-
-namespace platform::mfc {
-
-// Ends the process once the entry point is done, as Windows does when WinMain returns: threads
-// that still run (the update worker waiting on the network) stop where they are, and nothing they
-// may still use (the window layer, the display, the HTTP client) is torn down under them, as
-// static destructors would. Output is flushed first, and a build with LeakSanitizer checks for
-// leaks as it would at exit.
-[[noreturn]] void EndProcess(int exitCode);
-
-}  // namespace platform::mfc
