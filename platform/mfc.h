@@ -4,3 +4,6 @@
 
 #include "platform/win32/windows.h"
 #include "platform/mfc/afxwin.h"
+// Last, so that the runtime's rand, srand and _stricmp replace the C library's in the program's
+// code and nowhere else: the program sees the one generator its shades are drawn from.
+#include "platform/win32/crt/crt.h"

@@ -3,7 +3,13 @@
 // on this exact sequence, so glibc's wider generator will not do.
 #pragma once
 
-#include <cstdlib>  // first, so that the names below replace glibc's only in the program's code
+// First, every standard header that names rand or srand itself (<stdlib.h> with its using
+// declarations, random_shuffle in <algorithm>): the names below then replace glibc's only in the
+// program's code, whatever it includes after this file.
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace platform::crt {
 int Rand();
