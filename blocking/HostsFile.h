@@ -1,7 +1,9 @@
 // Where the hosts file is, and the block list that blocking writes into it.
 #pragma once
 
-#include "platform/mfc.h"
+// blocking/ stands on the file and shell parts of the layer alone, and its headers include just
+// those: a window or drawing call in this folder fails to compile instead of failing to link.
+#include "platform/win32/kernel/kernel.h"
 
 // The entries, in the order in which they are written and tested. They are in lower case because
 // the operations lower-case the file's text before they look for them. The first one alone

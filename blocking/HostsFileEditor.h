@@ -2,7 +2,7 @@
 // live in this small base class: the main dialog derives from it, and tests use it on any path.
 #pragma once
 
-#include "platform/mfc.h"
+#include "platform/win32/kernel/kernel.h"
 
 class CHostsFileEditor {
  public:

@@ -1,7 +1,8 @@
 // Small wrappers of system services for the block command and the help button.
 #pragma once
 
-#include "platform/mfc.h"
+#include "platform/win32/kernel/kernel.h"
+#include "platform/win32/shell/shell.h"
 
 // The product's help page; the main dialog's download link points there too.
 inline constexpr char HELP_PAGE_URL[] = "http://www.quenfort.com/corvane-blocker-tool.php";
