@@ -6,6 +6,8 @@
 // FromHandlePermanent there and not on a worker, which passes HWNDs instead.
 #pragma once
 
+#include <utility>
+
 #include "platform/win32/windows.h"
 
 class CWnd;
@@ -52,6 +54,19 @@ class DispatchScope {
  private:
   MSG m_saved;
   int m_depth;
+};
+
+// Installs the window-creation hook (platform::user::SetWindowCreationHook) for one creation and
+// removes it when the creation ends, however it ends, an exception included: a hook left behind
+// would attach the thread's next window, whoever creates it, to the object that asked.
+class CreationHookScope {
+ public:
+  explicit CreationHookScope(platform::user::WindowCreationHook hook) {
+    platform::user::SetWindowCreationHook(std::move(hook));
+  }
+  ~CreationHookScope() { platform::user::SetWindowCreationHook(nullptr); }
+  CreationHookScope(const CreationHookScope&) = delete;
+  CreationHookScope& operator=(const CreationHookScope&) = delete;
 };
 
 // The CWinThread object of the calling thread (the application object on the main thread).

@@ -1,18 +1,39 @@
 #include "platform/mfc/CDialog.h"
 
+#include "platform/mfc/AfxState.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/mfc/CWinThread.h"
 
 namespace {
 
-// The template's bytes, checked against the resource's size; empty when it is missing.
+// The template's bytes, checked against the resource's size; empty when it is missing or is no
+// dialog template.
 std::span<const std::uint8_t> findTemplate(LPCTSTR name) {
   const HINSTANCE instance = AfxGetResourceHandle();
   const HRSRC resource = ::FindResourceA(instance, name, RT_DIALOG);
   if (!resource) return {};
   const auto* data = static_cast<const std::uint8_t*>(::LockResource(::LoadResource(instance, resource)));
   if (!data) return {};
-  return {data, ::SizeofResource(instance, resource)};
+  const std::span<const std::uint8_t> bytes{data, ::SizeofResource(instance, resource)};
+  if (!platform::dialogs::IsValidDialogTemplate(bytes)) return {};
+  return bytes;
+}
+
+// The one way DoModal and Create make the dialog window: from the template, owned by `owner`, with
+// the object attached before the window's first message, so that its map sees WM_NCCREATE,
+// WM_CREATE and WM_INITDIALOG and the dialog class's procedure becomes what Default() reaches.
+// Null, with no window left attached to the object, when the window could not be made.
+HWND createDialogWindow(CDialog& dialog, std::span<const std::uint8_t> dialogTemplate, HWND owner) {
+  HWND hWnd = nullptr;
+  {
+    const platform::mfc::CreationHookScope attach([&dialog](HWND hWndNew) { dialog.SubclassWindow(hWndNew); });
+    hWnd = ::CreateDialogIndirectParamA(AfxGetInstanceHandle(),
+                                        reinterpret_cast<LPCDLGTEMPLATEA>(dialogTemplate.data()), owner,
+                                        &AfxDlgProc, 0);
+  }
+  if (hWnd && ::IsWindow(hWnd)) return hWnd;
+  if (dialog.m_hWnd) dialog.DestroyWindow();
+  return nullptr;
 }
 
 // The owner of a modal dialog: the given parent's top-level window, else the application's main
@@ -49,23 +70,14 @@ INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM /*wParam*/, LPARAM /
 INT_PTR CDialog::DoModal() {
   if (m_hWnd || !m_lpszTemplateName) return -1;
   const std::span<const std::uint8_t> data = findTemplate(m_lpszTemplateName);
-  if (data.empty() || !platform::dialogs::IsValidDialogTemplate(data)) return -1;
+  if (data.empty()) return -1;
 
   const HWND owner = modalOwner(this, m_pParentWnd);
   if (HWND capture = ::GetCapture()) ::SendMessageA(capture, WM_CANCELMODE, 0, 0);
   m_bModalEnded = false;
   m_nModalResult = -1;
-
-  // The object takes the window over before its first message, so the map sees WM_NCCREATE,
-  // WM_CREATE and WM_INITDIALOG; the dialog class's procedure becomes what Default() reaches.
-  platform::user::SetWindowCreationHook([this](HWND hWnd) { SubclassWindow(hWnd); });
-  const HWND dialog = ::CreateDialogIndirectParamA(
-      AfxGetInstanceHandle(), reinterpret_cast<LPCDLGTEMPLATEA>(data.data()), owner, &AfxDlgProc, 0);
-  platform::user::SetWindowCreationHook(nullptr);
-  if (!dialog || !::IsWindow(dialog)) {
-    if (m_hWnd) DestroyWindow();
-    return -1;
-  }
+  const HWND dialog = createDialogWindow(*this, data, owner);
+  if (!dialog) return -1;
 
   // The owner is disabled for the dialog's life, and enabled again only if the dialog disabled it.
   const bool disabledOwner = owner && ::IsWindowEnabled(owner) && !m_bModalEnded;
@@ -105,20 +117,8 @@ BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
   m_nIDHelp = nIDTemplate;
   m_pParentWnd = pParentWnd;
   const std::span<const std::uint8_t> data = findTemplate(m_lpszTemplateName);
-  if (data.empty() || !platform::dialogs::IsValidDialogTemplate(data)) return FALSE;
-
-  // Taken over before the first message, as in DoModal, so that OnInitDialog runs.
-  platform::user::SetWindowCreationHook([this](HWND hWnd) { SubclassWindow(hWnd); });
-  const HWND dialog = ::CreateDialogIndirectParamA(AfxGetInstanceHandle(),
-                                                   reinterpret_cast<LPCDLGTEMPLATEA>(data.data()),
-                                                   pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr,
-                                                   &AfxDlgProc, 0);
-  platform::user::SetWindowCreationHook(nullptr);
-  if (!dialog || !::IsWindow(dialog)) {
-    if (m_hWnd) DestroyWindow();
-    return FALSE;
-  }
-  return TRUE;
+  if (data.empty()) return FALSE;
+  return createDialogWindow(*this, data, pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr) ? TRUE : FALSE;
 }
 
 void CDialog::EndDialog(int nResult) {

@@ -281,11 +281,13 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
   // so WM_CREATE and the first WM_SIZE reach the map; PreSubclassWindow runs there, as MFC does
   // for its own windows.
   bool subclassed = false;
-  platform::user::SetWindowCreationHook([&](HWND hWndNew) { subclassed = SubclassWindow(hWndNew) != FALSE; });
-  const HWND hWnd =
-      ::CreateWindowExA(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x, cs.y,
-                        cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
-  platform::user::SetWindowCreationHook(nullptr);
+  HWND hWnd = nullptr;
+  {
+    const platform::mfc::CreationHookScope attach(
+        [&](HWND hWndNew) { subclassed = SubclassWindow(hWndNew) != FALSE; });
+    hWnd = ::CreateWindowExA(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x, cs.y,
+                             cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
+  }
   if (!hWnd) {
     // The window may have been attached and then failed WM_NCCREATE or WM_CREATE; its
     // WM_NCDESTROY has detached it already and told the object.

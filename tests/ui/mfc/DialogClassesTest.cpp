@@ -4,7 +4,11 @@
 // tooltip fed from PreTranslateMessage, the window menu and CWnd::MessageBox.
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "HeadlessFixture.h"
@@ -330,6 +334,74 @@ TEST_F(DialogClassesTest, ButtonAndStaticWrapTheirControlMessages) {
   EXPECT_EQ(rect.Height(), 16);
   picture.DestroyWindow();
   ::DeleteObject(bitmap);
+}
+
+// The headless display, except that it cannot tell the work area once when asked to fail. The
+// dialog manager asks for the work area to centre a DS_CENTER dialog before it creates the dialog
+// window, so a creation that meets the failure ends in an exception while the hook that attaches
+// the window to its object is installed and not yet used.
+class DisplayFailingOnce final : public platform::display::Backend {
+ public:
+  using SurfaceId = platform::display::SurfaceId;
+  bool failWorkArea = false;
+
+  RECT workArea() override {
+    if (std::exchange(failWorkArea, false)) throw std::runtime_error("the desktop gave no work area");
+    return m_screen.workArea();
+  }
+  SurfaceId createSurface(platform::display::SurfaceKind kind, const RECT& rect) override {
+    return m_screen.createSurface(kind, rect);
+  }
+  void destroySurface(SurfaceId id) override { m_screen.destroySurface(id); }
+  void present(SurfaceId id, const platform::gdi::Surface& pixels, const RECT& dirty) override {
+    m_screen.present(id, pixels, dirty);
+  }
+  void setTitle(SurfaceId id, std::string_view utf8) override { m_screen.setTitle(id, utf8); }
+  void setIcon(SurfaceId id, const platform::gdi::Surface* icon) override { m_screen.setIcon(id, icon); }
+  void setCursor(SurfaceId id, platform::display::CursorShape shape) override { m_screen.setCursor(id, shape); }
+  void moveResize(SurfaceId id, const RECT& rect) override { m_screen.moveResize(id, rect); }
+  void show(SurfaceId id, bool visible) override { m_screen.show(id, visible); }
+  void iconify(SurfaceId id) override { m_screen.iconify(id); }
+  void restore(SurfaceId id) override { m_screen.restore(id); }
+  void raise(SurfaceId id) override { m_screen.raise(id); }
+  void focus(SurfaceId id) override { m_screen.focus(id); }
+  void grabPointer(SurfaceId id) override { m_screen.grabPointer(id); }
+  SIZE screenSize() override { return m_screen.screenSize(); }
+  POINT cursorPos() override { return m_screen.cursorPos(); }
+  void setCursorPos(POINT screen) override { m_screen.setCursorPos(screen); }
+  std::uint64_t nowMs() override { return m_screen.nowMs(); }
+  void waitForEvents(int timeoutMs) override { m_screen.waitForEvents(timeoutMs); }
+  bool nextEvent(platform::display::Event& event) override { return m_screen.nextEvent(event); }
+  void wake() override { m_screen.wake(); }
+
+ private:
+  platform::display::headless::HeadlessBackend m_screen;
+};
+
+// Whichever way the dialog is made, an exception on the way leaves no hook behind that would
+// attach the thread's next window to the dialog object.
+TEST(DialogCreation, AnExceptionLeavesTheNextWindowToNobody) {
+  const std::function<void(TestDialog&)> creations[] = {
+      [](TestDialog& dlg) { dlg.DoModal(); },
+      [](TestDialog& dlg) { dlg.Create(IDD_MFC_TEST); },
+  };
+  for (const auto& create : creations) {
+    auto display = std::make_unique<DisplayFailingOnce>();
+    display->failWorkArea = true;
+    platform::display::SetBackend(std::move(display));
+    platform::controls::EnsureControlClasses();
+    {
+      TestDialog dlg(IDD_MFC_TEST, nullptr, nullptr);
+      EXPECT_THROW(create(dlg), std::runtime_error);
+      EXPECT_EQ(dlg.m_hWnd, nullptr);
+      const HWND next =
+          ::CreateWindowExA(0, WC_STATIC, "next", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+      ASSERT_NE(next, nullptr);
+      EXPECT_EQ(CWnd::FromHandlePermanent(next), nullptr);
+      ::DestroyWindow(next);
+    }
+    platform::user::ResetThreadForTesting();
+  }
 }
 
 // A window created through CWnd::CreateEx is the object's from its first message on.
