@@ -104,7 +104,7 @@ BOOL CheckForUpdates(char* szLatestVersion)
     if (dwReceived == 0)
         return FALSE;
 
-    // The document is read as a zero-terminated string: a zero byte inside it ends it there.
+    // The version text is read as a zero-terminated string: a zero byte inside it ends it there.
     const char* pszProduct = strstr(g_VersionData, PRODUCT_KEY);
     if (pszProduct == NULL)
         return FALSE;

@@ -99,7 +99,7 @@ TEST_P(ProcessEndTest, EndsAtOnceWithStatusZeroAndNoReport) {
           if (closeDialog(conn)) conn.waitForClientClose();
           break;
         case Moment::MidBody: {
-          // A body longer than the document: its first bytes at once, the close, then a byte every
+          // A body longer than the version file: its first bytes at once, the close, then a byte every
           // 20 ms for as long as the connection lasts.
           const std::string body = kDocument + std::string(100000, ' ');
           const std::string longHead = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";

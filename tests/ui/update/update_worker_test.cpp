@@ -136,7 +136,7 @@ TEST_P(ClosingTest, ClosedDialogGetsNothingAndIsNotTouched) {
           if (waitUntilGone(conn)) conn.send(head + document);
           break;
         case Moment::DuringTheBody:
-          // Half the document, then the close, then the rest once the dialog is gone.
+          // Half the version file, then the close, then the rest once the dialog is gone.
           conn.send(head + document.substr(0, document.size() / 2));
           std::this_thread::sleep_for(std::chrono::microseconds(std::max(offset, 0)));
           CloseOpenDialog();
