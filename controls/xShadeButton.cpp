@@ -207,19 +207,123 @@ void CxShadeButton::DrawIconAt(CDC& dc, HICON hIcon, int dx, int dy, UINT nExtra
                DST_ICON | nExtraFlags, static_cast<HBRUSH>(nullptr));
 }
 
+CxShadeButton::ShadeLook CxShadeButton::LookOf(UINT nItemState) const {
+  ShadeLook look{ShadeFace::Normal, m_Hover, (nItemState & ODS_FOCUS) != 0, (nItemState & ODS_DEFAULT) != 0};
+  if (nItemState & ODS_DISABLED)
+    look.face = ShadeFace::Disabled;
+  else if ((nItemState & ODS_SELECTED) || m_IsChecked)
+    look.face = ShadeFace::Pressed;
+  return look;
+}
+
+void CxShadeButton::DrawFace(CDC& dc, const ShadeLook& look, const CRect& rc) const {
+  const CShadeDib* pShade = &m_ShadeNormal;
+  int nShift = 0;
+  if (look.face == ShadeFace::Disabled) {
+    pShade = &m_ShadeDisabled;
+  } else if (look.face == ShadeFace::Pressed) {
+    // With edges, the pressed picture lies one pixel right and down; the sunken edge covers the
+    // row and the column it uncovers.
+    pShade = &m_ShadePressed;
+    nShift = m_DrawEdges ? 1 : 0;
+  } else if (look.hover && m_ShadeNormal.HasImage() && m_ShadeHover.HasImage()) {
+    pShade = &m_ShadeHover;
+  }
+  if (pShade->HasImage())
+    pShade->DrawAt(dc, nShift, nShift);
+  else
+    dc.FillSolidRect(&rc, GetSysColor(COLOR_BTNFACE));
+}
+
+void CxShadeButton::DrawIcon(CDC& dc, const ShadeLook& look) const {
+  switch (look.face) {
+    case ShadeFace::Disabled:
+      if (m_IconDisabled != nullptr)
+        DrawIconAt(dc, m_IconDisabled, 0, 0, 0);
+      else if (m_IconMain != nullptr)
+        DrawIconAt(dc, m_IconMain, 0, 0, DSS_DISABLED);
+      break;
+    case ShadeFace::Pressed:
+      if (m_IconPressed != nullptr) {
+        const int nShift = m_PushLike ? 1 : 0;
+        DrawIconAt(dc, m_IconPressed, nShift, nShift, 0);
+      }
+      break;
+    case ShadeFace::Normal:
+      if (m_IconHover != nullptr && look.hover)
+        DrawIconAt(dc, m_IconHover, 0, 0, 0);
+      else if (m_IconMain != nullptr)
+        DrawIconAt(dc, m_IconMain, 0, 0, 0);
+      break;
+  }
+}
+
+CRect CxShadeButton::DrawFrame(CDC& dc, const ShadeLook& look, CRect rc) const {
+  if (!m_DrawEdges) return rc;
+  switch (look.face) {
+    case ShadeFace::Disabled:
+      if (!m_Flat) dc.DrawEdge(&rc, EDGE_RAISED, BF_RECT);
+      break;
+    case ShadeFace::Pressed:
+      if (m_Flat)
+        dc.Draw3dRect(&rc, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
+      else
+        dc.DrawEdge(&rc, EDGE_SUNKEN, BF_RECT);
+      break;
+    case ShadeFace::Normal:
+      // A flat button shows its frame only under the mouse.
+      if (m_Flat && !look.hover) break;
+      if (look.isDefault) {
+        dc.DrawEdge(&rc, EDGE_SUNKEN, BF_RECT);
+        rc.DeflateRect(1, 1);
+        dc.DrawEdge(&rc, EDGE_RAISED, BF_RECT);
+      } else if (m_Flat) {
+        dc.Draw3dRect(&rc, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
+      } else {
+        dc.DrawEdge(&rc, EDGE_RAISED, BF_RECT);
+      }
+      break;
+  }
+  return rc;
+}
+
+void CxShadeButton::DrawFocus(CDC& dc, const ShadeLook& look, const CRect& rc) const {
+  ShadeFocusFrame frame;
+  if (look.face == ShadeFace::Disabled || !look.focus || !ShadeFocusFramePlace(rc, m_FocusRectMargin, &frame))
+    return;
+  m_FocusLineH.DrawAt(dc, frame.top.x, frame.top.y);
+  m_FocusLineH.DrawAt(dc, frame.bottom.x, frame.bottom.y);
+  m_FocusLineV.DrawAt(dc, frame.left.x, frame.left.y);
+  m_FocusLineV.DrawAt(dc, frame.right.x, frame.right.y);
+}
+
+void CxShadeButton::DrawCaption(CDC& dc, const ShadeLook& look, const CString& strCaption, CRect rcCaption) const {
+  if (look.face == ShadeFace::Disabled) {
+    // The grey caption gets a highlight copy one pixel right and down of it: the engraved look
+    // of disabled text.
+    dc.SetTextColor(GetSysColor(COLOR_BTNHIGHLIGHT));
+    dc.DrawText(strCaption, strCaption.GetLength(), &rcCaption, m_TextFormat);
+    dc.SetTextColor(GetSysColor(COLOR_GRAYTEXT));
+    rcCaption.OffsetRect(-1, -1);
+  } else {
+    if (look.face == ShadeFace::Pressed && m_PushLike) rcCaption.OffsetRect(1, 1);
+    dc.SetTextColor(look.hover ? m_CaptionHoverColor : m_CaptionColor);
+  }
+  dc.DrawText(strCaption, strCaption.GetLength(), &rcCaption, m_TextFormat);
+}
+
 void CxShadeButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
   // While a press is held, the pushed look follows the cursor; a change of it asks for a new
   // drawing by itself, so this one is skipped.
   if (CorrectPushedState()) return;
 
   CDC* pDC = CDC::FromHandle(lpDrawItemStruct->hDC);
-  const UINT nState = lpDrawItemStruct->itemState;
+  const ShadeLook look = LookOf(lpDrawItemStruct->itemState);
   CString strCaption;
   GetWindowText(strCaption);
-  CRect rc(lpDrawItemStruct->rcItem);
+  const CRect rc(lpDrawItemStruct->rcItem);
   const int nWidth = rc.Width();
   const int nHeight = rc.Height();
-  const int m = m_FocusRectMargin;
 
   // Everything is composed off screen and put on the screen with one copy.
   CDC dcMem;
@@ -235,85 +339,11 @@ void CxShadeButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
   else
     dcMem.SelectStockObject(DEFAULT_GUI_FONT);
 
-  const bool bHasIcon = m_IconMain != nullptr;
-  CRect rcCaption(ShadeCaptionBox(rc, m, bHasIcon, m_IconPlacement, m_IconBox));
-
-  if (nState & ODS_DISABLED) {
-    if (m_ShadeDisabled.HasImage())
-      m_ShadeDisabled.DrawAt(dcMem, 0, 0);
-    else
-      dcMem.FillSolidRect(&rc, GetSysColor(COLOR_BTNFACE));
-
-    if (m_IconDisabled != nullptr)
-      DrawIconAt(dcMem, m_IconDisabled, 0, 0, 0);
-    else if (bHasIcon)
-      DrawIconAt(dcMem, m_IconMain, 0, 0, DSS_DISABLED);
-
-    if (m_DrawEdges && !m_Flat) dcMem.DrawEdge(&rc, EDGE_RAISED, BF_RECT);
-
-    // The grey caption gets a highlight copy one pixel right and down of it: the engraved look
-    // of disabled text.
-    dcMem.SetTextColor(GetSysColor(COLOR_BTNHIGHLIGHT));
-    dcMem.DrawText(strCaption, strCaption.GetLength(), &rcCaption, m_TextFormat);
-    dcMem.SetTextColor(GetSysColor(COLOR_GRAYTEXT));
-    rcCaption.OffsetRect(-1, -1);
-  } else {
-    if ((nState & ODS_SELECTED) || m_IsChecked) {
-      const int e = m_DrawEdges ? 1 : 0;
-      if (m_ShadePressed.HasImage())
-        m_ShadePressed.DrawAt(dcMem, e, e);
-      else
-        dcMem.FillSolidRect(&rc, GetSysColor(COLOR_BTNFACE));
-
-      const int nShift = m_PushLike ? 1 : 0;
-      if (m_IconPressed != nullptr) DrawIconAt(dcMem, m_IconPressed, nShift, nShift, 0);
-      if (m_PushLike) rcCaption.OffsetRect(1, 1);
-
-      if (m_DrawEdges) {
-        if (m_Flat)
-          dcMem.Draw3dRect(&rc, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
-        else
-          dcMem.DrawEdge(&rc, EDGE_SUNKEN, BF_RECT);
-      }
-    } else {
-      if (m_ShadeNormal.HasImage()) {
-        if (m_Hover && m_ShadeHover.HasImage())
-          m_ShadeHover.DrawAt(dcMem, 0, 0);
-        else
-          m_ShadeNormal.DrawAt(dcMem, 0, 0);
-      } else {
-        dcMem.FillSolidRect(&rc, GetSysColor(COLOR_BTNFACE));
-      }
-
-      if (m_IconHover != nullptr && m_Hover)
-        DrawIconAt(dcMem, m_IconHover, 0, 0, 0);
-      else if (bHasIcon)
-        DrawIconAt(dcMem, m_IconMain, 0, 0, 0);
-
-      if (m_DrawEdges && (m_Hover || !m_Flat)) {
-        if (nState & ODS_DEFAULT) {
-          dcMem.DrawEdge(&rc, EDGE_SUNKEN, BF_RECT);
-          rc.DeflateRect(1, 1);
-          dcMem.DrawEdge(&rc, EDGE_RAISED, BF_RECT);
-        } else if (m_Flat) {
-          dcMem.Draw3dRect(&rc, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
-        } else {
-          dcMem.DrawEdge(&rc, EDGE_RAISED, BF_RECT);
-        }
-      }
-    }
-
-    ShadeFocusFrame frame;
-    if ((nState & ODS_FOCUS) && ShadeFocusFramePlace(rc, m, &frame)) {
-      m_FocusLineH.DrawAt(dcMem, frame.top.x, frame.top.y);
-      m_FocusLineH.DrawAt(dcMem, frame.bottom.x, frame.bottom.y);
-      m_FocusLineV.DrawAt(dcMem, frame.left.x, frame.left.y);
-      m_FocusLineV.DrawAt(dcMem, frame.right.x, frame.right.y);
-    }
-    dcMem.SetTextColor(m_Hover ? m_CaptionHoverColor : m_CaptionColor);
-  }
-
-  dcMem.DrawText(strCaption, strCaption.GetLength(), &rcCaption, m_TextFormat);
+  DrawFace(dcMem, look, rc);
+  DrawIcon(dcMem, look);
+  DrawFocus(dcMem, look, DrawFrame(dcMem, look, rc));
+  DrawCaption(dcMem, look, strCaption,
+              ShadeCaptionBox(rc, m_FocusRectMargin, m_IconMain != nullptr, m_IconPlacement, m_IconBox));
 
   if (pOldFont != nullptr) dcMem.SelectObject(pOldFont);
   pDC->BitBlt(0, 0, nWidth, nHeight, &dcMem, 0, 0, SRCCOPY);

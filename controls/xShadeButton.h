@@ -88,8 +88,26 @@ class CxShadeButton : public CButton {
   CString ShownTipText() const;
   // Arms (or with TME_CANCEL cancels) the one-shot WM_MOUSELEAVE tracking.
   BOOL TrackLeave(DWORD dwFlags);
+  // What one drawing shows, read once from the item state and the button's flags; each drawing
+  // step below paints its part from it.
+  enum class ShadeFace { Disabled, Pressed, Normal };
+  struct ShadeLook {
+    ShadeFace face;  // pressed covers checked too
+    bool hover;      // the mouse is over the button
+    bool focus;      // ODS_FOCUS
+    bool isDefault;  // ODS_DEFAULT
+  };
+  ShadeLook LookOf(UINT nItemState) const;
+
   // The press correction of DrawItem; true when it changed the pushed state instead of painting.
   bool CorrectPushedState();
+  // The steps of DrawItem, in the order they paint.
+  void DrawFace(CDC& dc, const ShadeLook& look, const CRect& rc) const;
+  void DrawIcon(CDC& dc, const ShadeLook& look) const;
+  // Returns the rectangle the focus frame lies in: rc, or inside a default button's double edge.
+  CRect DrawFrame(CDC& dc, const ShadeLook& look, CRect rc) const;
+  void DrawFocus(CDC& dc, const ShadeLook& look, const CRect& rc) const;
+  void DrawCaption(CDC& dc, const ShadeLook& look, const CString& strCaption, CRect rcCaption) const;
   void DrawIconAt(CDC& dc, HICON hIcon, int dx, int dy, UINT nExtraFlags) const;
   void PostGroupUncheck();
 };
