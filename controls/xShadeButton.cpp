@@ -341,7 +341,8 @@ void CxShadeButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
 
   DrawFace(dcMem, look, rc);
   DrawIcon(dcMem, look);
-  DrawFocus(dcMem, look, DrawFrame(dcMem, look, rc));
+  const CRect rcFramed = DrawFrame(dcMem, look, rc);
+  DrawFocus(dcMem, look, rcFramed);
   DrawCaption(dcMem, look, strCaption,
               ShadeCaptionBox(rc, m_FocusRectMargin, m_IconMain != nullptr, m_IconPlacement, m_IconBox));
 
