@@ -22,7 +22,7 @@ std::string programName(int argc, char** argv) {
 }
 
 // The user's proxy setting, which the HTTP client reads from the environment (WinHTTP's default
-// proxy). pkexec clears the environment, so the elevated copy gets these as it gets DISPLAY.
+// proxy). pkexec clears the environment, so the elevated copy takes these from the copy that asked.
 const std::vector<std::string> kProxyVariables = {"http_proxy",  "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
                                                   "all_proxy",   "ALL_PROXY",  "no_proxy",    "NO_PROXY"};
 
@@ -45,6 +45,9 @@ void reportNoDisplay(const std::string& program, const std::string& reason) {
 
 std::optional<int> StartOnDesktop(int argc, char** argv, bool requiresAdministrator) {
   const std::string program = programName(argc, argv);
+  // A copy that pkexec started has none of the user's proxy setting: it is in the environment of
+  // the copy that asked, which waits for this one.
+  TakeCarriedFromParent(kProxyVariables);
   // The display first: without one there is nothing to ask for rights with, nor to show.
   std::string error;
   auto backend = X11Backend::open(Options{}, &error);
@@ -55,15 +58,12 @@ std::optional<int> StartOnDesktop(int argc, char** argv, bool requiresAdministra
   if (requiresAdministrator && ::geteuid() != 0) {
     // The elevated copy opens its own connection; this one must not linger while it runs.
     backend.reset();
-    const ElevationOutcome outcome = EnsureAdministrator(argc, argv, kProxyVariables);
+    const ElevationOutcome outcome = EnsureAdministrator(argc, argv);
     if (outcome.kind == ElevationOutcome::Kind::Refused) {
       std::fprintf(stderr, "%s\n", outcome.message.c_str());
     }
     return outcome.exitStatus;
   }
-  // A copy that pkexec started through the installed action has none of the user's proxy setting
-  // yet: it is in the environment of the copy that asked.
-  TakeCarriedFromParent(kProxyVariables);
   SetBackend(std::move(backend));
   return std::nullopt;
 }

@@ -1,7 +1,7 @@
 // The program's start-up on a Linux desktop, called by the entry point before the framework starts:
 // it puts the windows on the X display named by DISPLAY and, when the manifest asks for
-// administrator rights, runs the program as root (see Elevation.h), with the user's proxy setting
-// carried across as the display is. Tests that never call it keep the in-memory display.
+// administrator rights, runs the program as root (see Elevation.h); the elevated copy takes the
+// user's proxy setting from the copy that asked. Tests that never call it keep the in-memory display.
 #pragma once
 
 #include <optional>

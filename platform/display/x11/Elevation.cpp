@@ -162,7 +162,7 @@ std::optional<RunResult> run(const std::vector<std::string>& args, const std::ve
 
 }  // namespace
 
-ElevationOutcome EnsureAdministrator(int argc, char** argv, const std::vector<std::string>& carried) {
+ElevationOutcome EnsureAdministrator(int argc, char** argv) {
   if (::geteuid() == 0) return {};
   const std::string program = programName(argc, argv);
   // pkexec marks the copy it starts; a copy that is still not root must not ask again and again.
@@ -190,9 +190,6 @@ ElevationOutcome EnsureAdministrator(int argc, char** argv, const std::vector<st
       args.push_back(std::string("DISPLAY=") + display);
     }
     if (!authority.empty()) args.push_back("XAUTHORITY=" + authority);
-    for (const std::string& name : carried) {
-      if (const char* value = std::getenv(name.c_str())) args.push_back(name + "=" + value);
-    }
   }
   args.push_back(self);
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
@@ -245,7 +242,7 @@ std::vector<std::pair<std::string, std::string>> CarriedFrom(int pid, unsigned u
 
 void TakeCarriedFromParent(const std::vector<std::string>& names) {
   const char* askingUser = std::getenv("PKEXEC_UID");
-  if (::geteuid() != 0 || !askingUser || !*askingUser) return;
+  if (!askingUser || !*askingUser) return;
   char* end = nullptr;
   const unsigned long uid = std::strtoul(askingUser, &end, 10);
   if (*end != '\0') return;

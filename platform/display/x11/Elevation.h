@@ -23,18 +23,18 @@ struct ElevationOutcome {
 };
 
 // For a program whose manifest requires administrator rights: unless the process is root already,
-// runs the program again through pkexec and waits for it. The copy gets DISPLAY and XAUTHORITY
-// (pkexec clears the environment), so that it reaches the same X display, and those of the
-// variables named in `carried` that are set. `argv` is the program's own.
+// runs the program again through pkexec and waits for it. pkexec clears the environment: the copy
+// gets DISPLAY and XAUTHORITY, so that it reaches the same X display, and takes whatever else it
+// needs from this process (TakeCarriedFromParent), never from its command line, which any user
+// can read. `argv` is the program's own.
 //
 // Where an installed polkit action names this program (its exec.path annotation), pkexec is asked
 // to run the program itself, so that the desktop's prompt names it and shows its icon; the
-// action's allow_gui keeps DISPLAY and XAUTHORITY, and the copy takes the `carried` variables from
-// this process (TakeCarriedFromParent). Elsewhere (a build tree) the copy is started through env(1)
-// with all of them.
-ElevationOutcome EnsureAdministrator(int argc, char** argv, const std::vector<std::string>& carried = {});
+// action's allow_gui keeps DISPLAY and XAUTHORITY. Elsewhere (a build tree) the copy is started
+// through env(1) with those two.
+ElevationOutcome EnsureAdministrator(int argc, char** argv);
 
-// In the copy that pkexec started (root, PKEXEC_UID set): takes those of `names` that it lacks from
+// In the copy that pkexec started (PKEXEC_UID set): takes those of `names` that it lacks from
 // the environment of the process that asked for it, its parent. Only a parent that runs this same
 // program as the user named by PKEXEC_UID is believed.
 void TakeCarriedFromParent(const std::vector<std::string>& names);

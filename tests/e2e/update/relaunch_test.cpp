@@ -1,7 +1,9 @@
-// The relaunch through pkexec carries the user's proxy setting across, as it carries DISPLAY:
-// pkexec clears the environment, and the elevated program's HTTP client reads its proxy from it.
-// A stand-in pkexec records how it was asked and runs the command in an empty environment, as the
-// real one does, without becoming root (so the copy says what it got, then refuses to go on).
+// The relaunch through pkexec carries the user's proxy setting across: pkexec clears the
+// environment, and the elevated program's HTTP client reads its proxy from it. The copy takes it
+// from the copy that asked, never from its command line, where any user could read a proxy's
+// password. A stand-in pkexec records how it was asked and runs the command in an empty
+// environment, as the real one does, without becoming root (so the copy refuses to go on, and
+// says at its end what it got).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,9 +59,9 @@ TEST(Relaunch, PkexecCopyGetsTheProxyVariables) {
     int seen = 0;
     for (std::string line; std::getline(lines, line);) seen += line == expected;
     EXPECT_EQ(seen, 2) << expected << "\n" << run.out;
-    EXPECT_NE(args.find(std::string(" ") + expected + " "), std::string::npos) << args;
   }
-  EXPECT_EQ(args.find("HTTPS_PROXY"), std::string::npos) << "a variable that is not set is not invented";
+  EXPECT_EQ(args.find("proxy"), std::string::npos) << "no proxy setting on the command line: " << args;
+  EXPECT_EQ(run.out.find("HTTPS_PROXY"), std::string::npos) << "a variable that is not set is not invented";
   // The copy was not root, so it refused; the relaunch still reported its status.
   EXPECT_EQ(run.exitStatus, 1);
   EXPECT_EQ(run.out.find("running"), std::string::npos);
