@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "platform/win32/crt/crt.h"
 
 #include "app/resource.h"
 #include "blocking/HostsFile.h"
