@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-
 #include "app/resource.h"
 #include "blocking/HostsFile.h"
 #include "blocking/SystemHelpers.h"
