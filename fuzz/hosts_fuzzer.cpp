@@ -5,8 +5,11 @@
 // answers "blocked" exactly when the text of some line holds the first entry. A CR is a byte like
 // any other, and a line is judged whole however long it is.
 //
-// Each input is written as the hosts file in a folder of the fuzzer's own, which also serves as
-// the temporary folder; after each run the folder must hold nothing else.
+// The file is the input behind a header of five bytes, which puts a run of one byte, up to three
+// reads long, anywhere in it: lines longer than one read, split by the reads at every place, come
+// from small inputs that way. With a run of length 0 the file is the rest of the input as it is.
+// It is written as the hosts file in a folder of the fuzzer's own, which also serves as the
+// temporary folder; after each run the folder must hold nothing else.
 #include <dirent.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -57,6 +60,26 @@ __attribute__((no_sanitize("coverage"))) Expected filter(std::string_view file) 
   return expected;
 }
 
+// One read of the hosts file takes 4999 bytes of a line.
+constexpr std::ptrdiff_t kReadSize = 4999;
+constexpr std::size_t kHeaderSize = 5;
+
+// The header: how many reads long the run is (0 to 3), how many bytes it differs from that (-128
+// to 127), its byte, and where it goes (two bytes). Runs near a multiple of the read size make the
+// reads split lines at every place near an entry.
+std::string hostsFile(std::string_view input) {
+  if (input.size() < kHeaderSize) return std::string(input);
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(input[i]); };
+  const std::ptrdiff_t length = std::max<std::ptrdiff_t>(0, byte(0) % 4 * kReadSize + byte(1) - 128);
+  const char fill = input[2];
+  const std::string_view rest = input.substr(kHeaderSize);
+  const std::size_t at = (byte(3) | byte(4) << 8) % (rest.size() + 1);
+  std::string file(rest.substr(0, at));
+  file.append(static_cast<std::size_t>(length), fill);
+  file.append(rest.substr(at));
+  return file;
+}
+
 std::string g_folder;
 std::string g_hostsPath;
 
@@ -98,7 +121,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view file(reinterpret_cast<const char*>(data), size);
+  const std::string file = hostsFile({reinterpret_cast<const char*>(data), size});
   {
     std::ofstream out(g_hostsPath, std::ios::binary | std::ios::trunc);
     out.write(file.data(), static_cast<std::streamsize>(file.size()));
