@@ -147,7 +147,15 @@ void markDestroying(State& s, Window& w) {
   }
 }
 
-RECT defaultTopLevelRect(const State& s, int x, int y, int width, int height) {
+RECT defaultTopLevelRect(const State& s, DWORD style, int x, int y, int width, int height) {
+  // CW_USEDEFAULT only means something for overlapped windows: a pop-up gets position and size
+  // zero, as on Windows, and takes its size when it is shown (a tooltip fits its text). A
+  // screen-sized default would give every hidden tooltip a framebuffer of its own.
+  if (style & WS_POPUP) {
+    if (x == CW_USEDEFAULT) x = y = 0;
+    if (width == CW_USEDEFAULT) width = height = 0;
+    return {x, y, x + width, y + height};
+  }
   const SIZE screen = display::GetBackend().screenSize();
   if (width == CW_USEDEFAULT) {
     width = screen.cx / 2;
@@ -505,7 +513,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
       topLevel = true;
       // A top-level window's parent argument names its owner, always a top-level window.
       if (parentWindow) w->owner = rootOf(s, parentWindow)->handle;
-      w->rect = defaultTopLevelRect(s, x, y, width, height);
+      w->rect = defaultTopLevelRect(s, style, x, y, width, height);
     }
     w->client = w->rect;
     hwnd = s.insert(w);

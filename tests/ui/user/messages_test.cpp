@@ -256,6 +256,30 @@ TEST_F(MessagesTest, PositionsSizesAndCoordinates) {
   EXPECT_TRUE(IsWindowVisible(child));
 }
 
+// CW_USEDEFAULT picks a place and a size for an overlapped window only; a pop-up gets zeros.
+TEST_F(MessagesTest, DefaultPositionAndSizeAreForOverlappedWindowsOnly) {
+  HWND overlapped = CreateWindowExA(0, "UiTestPlainWindow", "", kFrame, CW_USEDEFAULT, CW_USEDEFAULT,
+                                    CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+  HWND popup = CreateWindowExA(WS_EX_TOOLWINDOW, "UiTestPlainWindow", "", WS_POPUP, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, overlapped, nullptr, nullptr, nullptr);
+  ASSERT_NE(overlapped, nullptr);
+  ASSERT_NE(popup, nullptr);
+  RECT r;
+  ASSERT_TRUE(GetWindowRect(overlapped, &r));
+  EXPECT_GT(r.right - r.left, 0);
+  EXPECT_GT(r.bottom - r.top, 0);
+  ASSERT_TRUE(GetWindowRect(popup, &r));
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(r.top, 0);
+  EXPECT_EQ(r.right, 0);
+  EXPECT_EQ(r.bottom, 0);
+  // It takes a size like any other window once it is given one.
+  ASSERT_TRUE(SetWindowPos(popup, nullptr, 10, 20, 120, 30, SWP_NOZORDER | SWP_NOACTIVATE));
+  ASSERT_TRUE(GetWindowRect(popup, &r));
+  EXPECT_EQ(r.right - r.left, 120);
+  EXPECT_EQ(r.bottom - r.top, 30);
+}
+
 TEST_F(MessagesTest, AWindowKeepsTheFontItIsGiven) {
   HWND w = createWindow(kFrame | WS_VISIBLE, {0, 0, 200, 100});
   pumpUntilIdle();
