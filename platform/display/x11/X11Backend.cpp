@@ -1177,8 +1177,8 @@ RECT X11Backend::workArea() {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     const Atom atom = XInternAtom(d.display, name, False);
-    if (XGetWindowProperty(d.display, d.root, atom, 0, 1024, False, XA_CARDINAL, &type, &format, &count, &after,
-                           &data) == Success &&
+    if (XGetWindowProperty(d.display, d.root, atom, 0, 1024, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) == Success &&
         data) {
       if (type == XA_CARDINAL && format == 32) {
         const auto* items = reinterpret_cast<const long*>(data);

@@ -120,8 +120,8 @@ struct PopupState {
   UINT_PTR chosen = 0;
   // A menu opened with the mouse shows no mnemonic underlines until a key is used in it.
   bool keyboardCues = false;
-  DWORD openedAt = 0;     // message time of what opened it
-  POINT pointer{};        // the pointer's last screen position the menu took notice of
+  DWORD openedAt = 0;  // message time of what opened it
+  POINT pointer{};     // the pointer's last screen position the menu took notice of
   HFONT font = nullptr;
   HFONT bold = nullptr;
   ~PopupState() {
@@ -338,7 +338,8 @@ bool isIconDoubleClick(HWND popup, const PopupState& p, POINT client) {
   if (!p.menu->windowMenu || !p.owner) return false;
   POINT screen = client;
   ClientToScreen(popup, &screen);
-  const LRESULT hit = SendMessageA(p.owner, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)));
+  const LRESULT hit = SendMessageA(p.owner, WM_NCHITTEST, 0,
+                                   MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)));
   return hit == HTSYSMENU && static_cast<DWORD>(GetMessageTime()) - p.openedAt <= GetDoubleClickTime();
 }
 
@@ -406,7 +407,8 @@ void handleKey(HWND popup, PopupState& p, const MSG& msg) {
         break;
     }
   } else if (msg.message == WM_CHAR || msg.message == WM_SYSCHAR) {
-    if (std::isalnum(static_cast<unsigned char>(msg.wParam))) mnemonic(popup, p, static_cast<char>(msg.wParam));
+    if (std::isalnum(static_cast<unsigned char>(msg.wParam)))
+      mnemonic(popup, p, static_cast<char>(msg.wParam));
   }
 }
 

@@ -219,7 +219,9 @@ LRESULT changeUiState(HWND hwnd, WPARAM wParam) {
     // From the keyboard the cues show; from the mouse they hide.
     if (action == UIS_INITIALIZE) action = s.lastInputFromKeyboard ? UIS_CLEAR : UIS_SET;
   }
-  const WORD next = action == UIS_SET ? (current | elements) : action == UIS_CLEAR ? (current & ~elements) : current;
+  const WORD next = action == UIS_SET     ? (current | elements)
+                    : action == UIS_CLEAR ? (current & ~elements)
+                                          : current;
   if (next != current) send(hwnd, WM_UPDATEUISTATE, MAKEWPARAM(action, elements), 0);
   return 0;
 }

@@ -424,9 +424,7 @@ void moveLoop(HWND hwnd, bool byKeyboard) {
     }
     if (m.hwnd != hwnd) return false;
     switch (m.message) {
-      case WM_MOUSEMOVE:
-        moveTo({m.pt.x + offset.x, m.pt.y + offset.y});
-        return true;
+      case WM_MOUSEMOVE: moveTo({m.pt.x + offset.x, m.pt.y + offset.y}); return true;
       case WM_SETCURSOR: return false;
       case WM_LBUTTONDOWN:
       case WM_LBUTTONDBLCLK:

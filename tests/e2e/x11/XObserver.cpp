@@ -124,7 +124,8 @@ unsigned long XObserver::findWindow(const std::string& title) {
 }
 
 bool XObserver::windowManagerRunning() {
-  if (XGetSelectionOwner(m_display, XInternAtom(m_display, "WM_S0", False)) == None || workArea().size() != 4) {
+  if (XGetSelectionOwner(m_display, XInternAtom(m_display, "WM_S0", False)) == None ||
+      workArea().size() != 4) {
     return false;
   }
   // A probe window: managed once the window manager gives it a WM_STATE.
@@ -144,9 +145,9 @@ bool XObserver::windowManagerRunning() {
 void XObserver::addTopPanel(int height, bool noWindowManager) {
   const int width = DisplayWidth(m_display, DefaultScreen(m_display));
   const int screenHeight = DisplayHeight(m_display, DefaultScreen(m_display));
-  const Window panel = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0,
-                                           static_cast<unsigned>(width), static_cast<unsigned>(height), 0, 0,
-                                           0x303030);
+  const Window panel =
+      XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, static_cast<unsigned>(width),
+                          static_cast<unsigned>(height), 0, 0, 0x303030);
   Atom dock = XInternAtom(m_display, "_NET_WM_WINDOW_TYPE_DOCK", False);
   XChangeProperty(m_display, panel, XInternAtom(m_display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
                   PropModeReplace, reinterpret_cast<unsigned char*>(&dock), 1);

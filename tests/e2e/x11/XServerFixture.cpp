@@ -219,7 +219,8 @@ std::string SharedTempDir::copyExecutable(const std::string& program) const {
   return target.string();
 }
 
-std::unique_ptr<BackgroundProcess> StartOpenbox(const std::string& display, const std::function<bool()>& running) {
+std::unique_ptr<BackgroundProcess> StartOpenbox(const std::string& display,
+                                                const std::function<bool()>& running) {
   auto openbox = std::make_unique<BackgroundProcess>(std::vector<std::string>{"openbox", "--sm-disable"},
                                                      Env{{"DISPLAY", display}});
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -8,8 +8,8 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -88,7 +88,8 @@ bool Xdotool(const std::string& display, const std::vector<std::string>& args);
 // openbox, Debian's light window manager, on the server with its stock configuration (which takes
 // Alt+Space for a menu of its own). Null when it has not taken the screen within ten seconds;
 // `running` says whether a window manager has it.
-std::unique_ptr<BackgroundProcess> StartOpenbox(const std::string& display, const std::function<bool()>& running);
+std::unique_ptr<BackgroundProcess> StartOpenbox(const std::string& display,
+                                                const std::function<bool()>& running);
 
 // The desktops the end-to-end tests run on: none, as at a bare X server, and openbox.
 struct Desktop {

@@ -38,13 +38,15 @@ class X11DialogTest : public ::testing::TestWithParam<e2e::Desktop> {
     // there before the window manager starts, which takes it in with the windows it finds.
     m_observer->addTopPanel(kPanelHeight, !GetParam().openbox);
     if (GetParam().openbox) {
-      m_windowManager = e2e::StartOpenbox(m_server.display(), [&] { return m_observer->windowManagerRunning(); });
+      m_windowManager =
+          e2e::StartOpenbox(m_server.display(), [&] { return m_observer->windowManagerRunning(); });
       ASSERT_TRUE(m_windowManager) << "openbox did not start";
     }
     ASSERT_TRUE(waitUntil([&] {
       const std::vector<long> area = m_observer->workArea();
       return area.size() == 4 && area[1] == kPanelHeight;
-    })) << "no work area below the panel: " << ::testing::PrintToString(m_observer->workArea());
+    })) << "no work area below the panel: "
+        << ::testing::PrintToString(m_observer->workArea());
     m_app = std::make_unique<e2e::BackgroundProcess>(
         std::vector<std::string>{TEST_DIALOG},
         std::map<std::string, std::optional<std::string>>{{"DISPLAY", m_server.display()}});
@@ -57,8 +59,8 @@ class X11DialogTest : public ::testing::TestWithParam<e2e::Desktop> {
     // "ready" comes before the first paint is on the screen: wait until the look stops changing.
     platform::gdi::Surface previous, now;
     ASSERT_TRUE(waitUntil([&] {
-      const bool settled = m_observer->capture(m_window, now) && !previous.pixels.empty() &&
-                           now.pixels == previous.pixels;
+      const bool settled =
+          m_observer->capture(m_window, now) && !previous.pixels.empty() && now.pixels == previous.pixels;
       previous = now;
       std::this_thread::sleep_for(100ms);
       return settled;
@@ -120,7 +122,8 @@ class X11DialogTest : public ::testing::TestWithParam<e2e::Desktop> {
   Point at(const std::string& name) {
     const auto [x, y] = m_observer->position(m_window);
     const Point announced = m_places.at(name);
-    return {announced.x + x - static_cast<int>(m_windowRect[0]), announced.y + y - static_cast<int>(m_windowRect[1])};
+    return {announced.x + x - static_cast<int>(m_windowRect[0]),
+            announced.y + y - static_cast<int>(m_windowRect[1])};
   }
 
   bool xdotool(const std::vector<std::string>& args) { return e2e::Xdotool(m_server.display(), args); }
@@ -130,7 +133,9 @@ class X11DialogTest : public ::testing::TestWithParam<e2e::Desktop> {
     EXPECT_TRUE(xdotool({"click", "1"}));
   }
   void key(const std::string& keys) { EXPECT_TRUE(xdotool({"key", keys})); }
-  std::string shotName(const std::string& name) { return std::string("x11_dialog_") + GetParam().name + "_" + name; }
+  std::string shotName(const std::string& name) {
+    return std::string("x11_dialog_") + GetParam().name + "_" + name;
+  }
   void shoot(unsigned long window, const std::string& name) {
     const std::string path = ::testing::TempDir() + shotName(name);
     EXPECT_TRUE(m_observer->screenshot(window, path));
@@ -138,14 +143,18 @@ class X11DialogTest : public ::testing::TestWithParam<e2e::Desktop> {
   }
   std::vector<unsigned long> popups() {
     std::vector<unsigned long> shown = m_observer->popups();
-    std::erase_if(shown, [&](unsigned long w) { return std::count(m_desktopPopups.begin(), m_desktopPopups.end(), w) > 0; });
+    std::erase_if(shown, [&](unsigned long w) {
+      return std::count(m_desktopPopups.begin(), m_desktopPopups.end(), w) > 0;
+    });
     return shown;
   }
   std::size_t popupCount() { return popups().size(); }
   // Windows shown since the start, of the program or of the window manager (its menus).
   std::size_t newWindowCount() {
     std::vector<unsigned long> shown = m_observer->topLevels();
-    std::erase_if(shown, [&](unsigned long w) { return std::count(m_shownAtStart.begin(), m_shownAtStart.end(), w) > 0; });
+    std::erase_if(shown, [&](unsigned long w) {
+      return std::count(m_shownAtStart.begin(), m_shownAtStart.end(), w) > 0;
+    });
     return shown.size();
   }
   // The appended entry is the menu's last: a click a few pixels above the menu's bottom edge.
@@ -340,8 +349,8 @@ TEST_P(X11DialogTest, CentredBesideThePanelAndKeepsItsSize) {
   std::this_thread::sleep_for(300ms);
   platform::gdi::Surface after;
   const bool kept = waitUntil([&] {
-    return m_observer->capture(m_window, after) && after.width == before.width && after.height == before.height &&
-           after.pixels == before.pixels;
+    return m_observer->capture(m_window, after) && after.width == before.width &&
+           after.height == before.height && after.pixels == before.pixels;
   });
   shoot(m_window, "after_resize_request.png");
   EXPECT_TRUE(kept) << "now " << after.width << " x " << after.height << ", was " << before.width << " x "

@@ -84,7 +84,8 @@ class X11WindowTest : public ::testing::TestWithParam<e2e::Desktop> {
     m_observer = std::make_unique<e2e::XObserver>(m_server.display());
     ASSERT_TRUE(m_observer->connected());
     if (GetParam().openbox) {
-      m_windowManager = e2e::StartOpenbox(m_server.display(), [&] { return m_observer->windowManagerRunning(); });
+      m_windowManager =
+          e2e::StartOpenbox(m_server.display(), [&] { return m_observer->windowManagerRunning(); });
       ASSERT_TRUE(m_windowManager) << "openbox did not start";
     }
     auto backend = X11Backend::open({m_server.display().c_str(), true});

@@ -294,11 +294,14 @@ TEST_F(DialogsTest, SystemMenuWithAppendedEntryDeliversItsCommand) {
 // A push button clicked with the mouse takes the default look, as one reached with Tab does, and
 // Enter presses it; a control that is no push button gives the look back to the default ID's.
 TEST_F(DialogsTest, ClickedPushButtonTakesTheDefaultLook) {
-  auto typeOf = [](HWND dialog, int id) { return GetWindowLongA(GetDlgItem(dialog, id), GWL_STYLE) & BS_TYPEMASK; };
+  auto typeOf = [](HWND dialog, int id) {
+    return GetWindowLongA(GetDlgItem(dialog, id), GWL_STYLE) & BS_TYPEMASK;
+  };
   m_script.add([&](HWND dialog) { screen().click(toScreen(GetDlgItem(dialog, IDC_APPLY), {5, 5})); });
   m_script.add([&](HWND dialog) {
     EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDC_APPLY));
-    EXPECT_EQ(typeOf(dialog, IDC_APPLY), static_cast<LONG>(BS_DEFPUSHBUTTON)) << "the clicked button looks plain";
+    EXPECT_EQ(typeOf(dialog, IDC_APPLY), static_cast<LONG>(BS_DEFPUSHBUTTON))
+        << "the clicked button looks plain";
     EXPECT_EQ(typeOf(dialog, IDOK), static_cast<LONG>(BS_PUSHBUTTON)) << "OK still looks like the default";
     key(VK_RETURN, '\r');
   });
@@ -456,7 +459,8 @@ TEST_F(DialogsTest, KeyboardCuesHideUntilTheKeyboardIsUsed) {
     EXPECT_EQ(SendMessageA(GetDlgItem(dialog, IDC_OWNER), WM_QUERYUISTATE, 0, 0), 0);
     revealed = shown(dialog);
     for (int id : {IDC_LABEL, IDC_RADIO1}) {
-      EXPECT_NE(pixelsOf(hidden, dialog, GetDlgItem(dialog, id)), pixelsOf(revealed, dialog, GetDlgItem(dialog, id)))
+      EXPECT_NE(pixelsOf(hidden, dialog, GetDlgItem(dialog, id)),
+                pixelsOf(revealed, dialog, GetDlgItem(dialog, id)))
           << "control " << id << " looks the same with the cues hidden and shown";
     }
     key(VK_ESCAPE, 0x1B);

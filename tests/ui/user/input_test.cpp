@@ -328,7 +328,8 @@ TEST_F(InputTest, TheDesktopMovesWindowsButResizesOnlySizableOnes) {
     DWORD style;
     bool keepsSize;
   };
-  for (const Case& c : {Case{"fixed frame", kFrame, true}, Case{"sizing border", kFrame | WS_THICKFRAME, false}}) {
+  for (const Case& c :
+       {Case{"fixed frame", kFrame, true}, Case{"sizing border", kFrame | WS_THICKFRAME, false}}) {
     SCOPED_TRACE(c.name);
     HWND w = createWindow(c.style, {100, 100, 400, 300});
     pumpUntilIdle();
