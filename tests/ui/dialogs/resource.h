@@ -12,3 +12,11 @@
 #define IDC_LINK 1006
 #define IDC_APPLY 1007
 #define IDC_OWNER 1008
+#define IDD_GROUP 102
+#define IDC_BEFORE 1010
+#define IDC_ONE 1011
+#define IDC_TWO 1012
+#define IDC_THREE 1013
+#define IDC_FOUR 1014
+#define IDC_FIVE 1015
+#define IDC_AFTER 1016
