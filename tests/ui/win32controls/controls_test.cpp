@@ -1,6 +1,8 @@
 // BUTTON and STATIC on a plain parent window: clicks, capture, state messages, the space key,
 // owner-draw state bits, SS_NOTIFY and the pictures of SS_BITMAP.
 #include <algorithm>
+#include <ostream>
+#include <vector>
 
 #include "HeadlessFixture.h"
 #include "platform/win32/controls/controls.h"
@@ -90,6 +92,64 @@ TEST_F(ControlsTest, DisabledButtonNeverClicks) {
   SendMessageA(button, BM_CLICK, 0, 0);
   pumpUntilIdle();
   EXPECT_EQ(notifications(100, BN_CLICKED), 0);
+}
+
+// What a subclassed button received of the messages that end a press, each with the capture as it
+// stood once the button had handled it.
+struct EndOfPress {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  HWND captureAfter;
+  bool operator==(const EndOfPress&) const = default;
+};
+void PrintTo(const EndOfPress& e, std::ostream* os) {
+  *os << "{message 0x" << std::hex << e.message << std::dec << ", wParam " << e.wParam << ", lParam " << e.lParam
+      << ", capture after " << e.captureAfter << "}";
+}
+std::vector<EndOfPress> g_endOfPress;
+WNDPROC g_buttonProc = nullptr;
+
+// In the order the messages arrive: WM_CAPTURECHANGED comes inside the message that released the
+// capture.
+LRESULT CALLBACK recordEndOfPress(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg != WM_CANCELMODE && msg != WM_CAPTURECHANGED && msg != WM_ENABLE) {
+    return CallWindowProcA(g_buttonProc, hwnd, msg, wParam, lParam);
+  }
+  const std::size_t at = g_endOfPress.size();
+  g_endOfPress.push_back({msg, wParam, lParam, hwnd});
+  const LRESULT result = CallWindowProcA(g_buttonProc, hwnd, msg, wParam, lParam);
+  g_endOfPress[at].captureAfter = GetCapture();
+  return result;
+}
+
+// EnableWindow(FALSE) sends WM_CANCELMODE and then WM_ENABLE, as documented: a button held down by
+// the mouse gives up its capture on WM_CANCELMODE, before it hears that it is disabled, and its
+// press ends without a click, even when the button is released over it.
+TEST_F(ControlsTest, DisablingAHeldButtonCancelsItsPressBeforeItIsDisabled) {
+  HWND button = control(WC_BUTTON, BS_PUSHBUTTON, {10, 10, 110, 40}, 100);
+  g_endOfPress.clear();
+  g_buttonProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&recordEndOfPress)));
+  screen().pressButton(toScreen(button, {20, 10}));
+  pumpUntilIdle();
+  ASSERT_EQ(GetCapture(), button);
+  ASSERT_TRUE(SendMessageA(button, BM_GETSTATE, 0, 0) & BST_PUSHED);
+
+  EnableWindow(button, FALSE);
+  const std::vector<EndOfPress> expected{
+      {WM_CANCELMODE, 0, 0, nullptr},
+      {WM_CAPTURECHANGED, 0, 0, nullptr},  // released on WM_CANCELMODE, to no window
+      {WM_ENABLE, FALSE, 0, nullptr},
+  };
+  EXPECT_EQ(g_endOfPress, expected);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_FALSE(SendMessageA(button, BM_GETSTATE, 0, 0) & BST_PUSHED);
+
+  screen().releaseButton(toScreen(button, {20, 10}));
+  pumpUntilIdle();
+  EXPECT_EQ(notifications(100, BN_CLICKED), 0);
+  EXPECT_FALSE(SendMessageA(button, BM_GETSTATE, 0, 0) & BST_PUSHED);
 }
 
 TEST_F(ControlsTest, StateAndCheckMessages) {
