@@ -202,14 +202,20 @@ void suppress(HWND tip, TooltipState& s, int tool) {
   if (tool >= 0) SetTimer(tip, kLeaveTimer, kLeavePollMs, nullptr);
 }
 
+// Whether the pointer is over the tool now, whatever the owner relayed last.
+bool pointerOn(TooltipState& s, int tool) {
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  HWND under = WindowFromPoint(cursor);
+  if (!under) return false;
+  POINT pt = cursor;
+  ScreenToClient(under, &pt);
+  return toolAt(s, under, pt) == tool;
+}
+
 void checkLeft(HWND tip, TooltipState& s) {
   if (s.suppressed >= 0) {
-    POINT cursor{};
-    GetCursorPos(&cursor);
-    HWND under = WindowFromPoint(cursor);
-    POINT pt = cursor;
-    if (under) ScreenToClient(under, &pt);
-    if (under && toolAt(s, under, pt) == s.suppressed) return;
+    if (pointerOn(s, s.suppressed)) return;
     s.suppressed = -1;
   }
   KillTimer(tip, kLeaveTimer);
@@ -334,7 +340,9 @@ LRESULT CALLBACK tooltipProc(HWND tip, UINT msg, WPARAM wParam, LPARAM lParam) {
         KillTimer(tip, kInitialTimer);
         const int tool = s.pending;
         s.pending = -1;
-        if (tool >= 0 && tool < static_cast<int>(s.tools.size())) show(tip, s, tool);
+        // A pointer that left the owner's window during the delay was never relayed leaving:
+        // the tip shows only if the pointer is still over the tool.
+        if (tool >= 0 && tool < static_cast<int>(s.tools.size()) && pointerOn(s, tool)) show(tip, s, tool);
       } else if (wParam == kAutopopTimer) {
         suppress(tip, s, s.shown);
         hide(tip, s);

@@ -91,6 +91,22 @@ TEST_F(TooltipTest, LeavingTheToolOrPressingAButtonHidesIt) {
   EXPECT_FALSE(IsWindowVisible(m_tip));
 }
 
+// The owner relays nothing once the pointer has left its window: a pointer that rested on the tool
+// and went off the window before the delay ended gets no tip, far from the tool.
+TEST_F(TooltipTest, LeavingTheWindowDuringTheDelayShowsNothing) {
+  ASSERT_TRUE(addWindowTool("Tip"));
+  relayMove(m_tool, {30, 10});
+  advance(200);
+  screen().moveMouse({5, 5});
+  pumpUntilIdle();
+  advance(1000);
+  EXPECT_FALSE(IsWindowVisible(m_tip));
+  // Back on the tool, it shows as before.
+  relayMove(m_tool, {30, 10});
+  advance(500);
+  EXPECT_TRUE(IsWindowVisible(m_tip));
+}
+
 TEST_F(TooltipTest, EmptyTextOrInactiveShowsNothing) {
   ASSERT_TRUE(addWindowTool(""));
   relayMove(m_tool, {30, 10});
