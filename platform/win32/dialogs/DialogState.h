@@ -8,6 +8,7 @@
 
 #include "platform/win32/dialogs/dialogs.h"
 #include "platform/win32/gdi/gdi.h"
+#include "platform/win32/user/layer_hooks.h"
 
 namespace platform::dialogs::detail {
 

@@ -1,0 +1,64 @@
+// The window layer's own calls, which are not Win32: the nested message loop, the window-menu and
+// window-creation hooks, the framebuffers behind top-level windows, the layer's clock and thread
+// ids, and the reset between tests. The dialog manager, the controls, the MFC core, the display
+// code and the tests include this header; the program does not, so that platform/mfc.h shows it
+// the Win32 surface and nothing of the layer's inside.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/win32/user/user.h"
+
+namespace platform::gdi {
+struct Surface;
+}
+
+namespace platform::user {
+
+// Pumps messages until `done` returns true: the nested loop of modal dialogs, message boxes and
+// caption tracking. Each message first goes to `preTranslate` (true = consumed, as
+// IsDialogMessage); `onIdle` runs each time the queue runs dry, before the loop waits. A WM_QUIT
+// ends the loop early: it is posted again for the outer loop, and the call returns false.
+struct ModalLoopHooks {
+  std::function<bool(MSG&)> preTranslate;
+  std::function<void()> onIdle;
+};
+bool RunModalLoop(const std::function<bool()>& done, const ModalLoopHooks& hooks = {});
+
+// Opens the window menu of a top-level window at a screen point (WM_SYSCOMMAND with SC_MOUSEMENU
+// or SC_KEYMENU reaching DefWindowProc). The menu code installs it; without it nothing opens.
+using SystemMenuHandler = std::function<void(HWND hwnd, POINT screenPoint, bool fromKeyboard)>;
+void SetSystemMenuHandler(SystemMenuHandler handler);
+
+// Runs `hook` once, for the next window the calling thread creates: after the window exists and
+// before its first message (WM_GETMINMAXINFO, WM_NCCREATE), as a CBT hook's HCBT_CREATEWND does.
+// The MFC core attaches its object there so that the object's map sees every message. Installing
+// a new hook replaces one not yet used; an empty function removes it.
+using WindowCreationHook = std::function<void(HWND hwnd)>;
+void SetWindowCreationHook(WindowCreationHook hook);
+
+// The framebuffer a top-level window paints into (null for a child or a dead handle). Owned by the
+// window layer; valid until the window is destroyed.
+platform::gdi::Surface* GetWindowSurface(HWND topLevel);
+
+// The display surface (platform::display::SurfaceId) that shows a top-level window; 0 for a child
+// or a dead handle.
+std::uint32_t GetDisplaySurface(HWND topLevel);
+
+// Milliseconds on the clock the layer runs on: the display backend's (virtual in the headless
+// backend, so that tests advance timers and double-click intervals without sleeping).
+DWORD GetTickCountForWindows();
+
+// True while the calling thread is inside RunModalLoop (any depth).
+bool IsInModalLoop();
+
+// The calling thread's identifier as PostThreadMessage, EnumThreadWindows and
+// GetWindowThreadProcessId know it: the system's thread id.
+DWORD CurrentThreadId();
+
+// Test support: destroys every window of the calling thread, drops its queue, timers, capture and
+// focus, and unregisters every class registered so far, so that a test starts from nothing.
+void ResetThreadForTesting();
+
+}  // namespace platform::user
