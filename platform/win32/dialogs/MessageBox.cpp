@@ -190,6 +190,9 @@ void layout(HWND dialog, MessageBoxData& data) {
     x += kButtonWidth + kButtonGap;
     first = false;
   }
+  // The first button is the default one (MB_DEFBUTTON1): the look comes back to it from a button
+  // that had the focus for a while.
+  if (!data.buttons.empty()) SendMessageA(dialog, DM_SETDEFID, static_cast<WPARAM>(data.buttons.front().id), 0);
   RECT frame{0, 0, clientWidth, clientHeight};
   AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongA(dialog, GWL_STYLE)), FALSE,
                      static_cast<DWORD>(GetWindowLongA(dialog, GWL_EXSTYLE)));
