@@ -1,7 +1,7 @@
 #include "dialogs/AboutDlg.h"
 
 #include "app/resource.h"
-#include "controls/ShadeRender.h"
+#include "dialogs/ShadedBackground.h"
 
 BEGIN_MESSAGE_MAP(CAboutDlg, CDialog)
   ON_WM_PAINT()
@@ -40,16 +40,8 @@ void CAboutDlg::OnPaint() {
   const int w = rcClient.Width();
   const int h = rcClient.Height();
 
-  // Fresh noise at every paint, built off screen and copied in one piece.
-  RenderShade(m_dibBackground, Cushion, w, h);
-  CDC memDC;
-  memDC.CreateCompatibleDC(&dc);
-  CBitmap bmpOffscreen;
-  bmpOffscreen.CreateCompatibleBitmap(&dc, w, h);
-  CBitmap* pOldBitmap = memDC.SelectObject(&bmpOffscreen);
-  m_dibBackground.DrawAt(memDC.GetSafeHdc(), 0, 0);
-  dc.BitBlt(0, 0, w, h, &memDC, 0, 0, SRCCOPY);
-  memDC.SelectObject(pOldBitmap);
+  // Light towards the top-left corner, dark towards the bottom-right, with fresh noise each time.
+  PaintShadedBackground(dc, m_dibBackground, Cushion, w, h);
 }
 
 HBRUSH CAboutDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {

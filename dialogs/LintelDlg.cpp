@@ -5,8 +5,8 @@
 #include "app/resource.h"
 #include "blocking/HostsFile.h"
 #include "blocking/SystemHelpers.h"
-#include "controls/ShadeRender.h"
 #include "dialogs/AboutDlg.h"
+#include "dialogs/ShadedBackground.h"
 #include "update/UpdateCheck.h"
 
 namespace {
@@ -345,17 +345,8 @@ void CLintelDlg::OnPaint() {
     return;
   }
 
-  // The whole picture is built off screen and put on the screen in one copy, with the erase
-  // suppressed, so nothing flickers. The paint's clipping limits the copy to what needs painting.
-  RenderShade(m_dibBackground, Barrel, w, h);
-  CDC memDC;
-  memDC.CreateCompatibleDC(&dc);
-  CBitmap bmpOffscreen;
-  bmpOffscreen.CreateCompatibleBitmap(&dc, w, h);
-  CBitmap* pOldBitmap = memDC.SelectObject(&bmpOffscreen);
-  m_dibBackground.DrawAt(memDC.GetSafeHdc(), 0, 0);
-  dc.BitBlt(0, 0, w, h, &memDC, 0, 0, SRCCOPY);
-  memDC.SelectObject(pOldBitmap);
+  // With the erase suppressed, the one copy of the finished picture is all the screen sees.
+  PaintShadedBackground(dc, m_dibBackground, Barrel, w, h);
 }
 
 BOOL CLintelDlg::OnEraseBkgnd(CDC* /*pDC*/) { return TRUE; }

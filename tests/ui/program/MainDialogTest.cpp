@@ -164,10 +164,7 @@ TEST_F(MainDialogTest, ShowsTheStateTheHostsFileHolds) {
     writeHosts(kPlainHosts + (blocked ? BlockListLines() : "# 127.0.0.1 www.corvane.com\n"));
     Script script;
     TestLintelDlg dlg(&script);
-    handle(m_owner, WM_ENTERIDLE, [&](HWND, UINT, WPARAM wParam, LPARAM lParam) -> LRESULT {
-      script.onIdle(wParam, reinterpret_cast<HWND>(lParam));
-      return 0;
-    });
+    routeIdleTo(script);
     script.add([&](HWND dialog) {
       expectBlockedDisplay(dlg, blocked);
       if (blocked) {
@@ -224,10 +221,7 @@ TEST_F(MainDialogTest, FailedEditsReportAndLeaveTheDisplayAsItWas) {
     }
     Script script;
     TestLintelDlg dlg(&script);
-    handle(m_owner, WM_ENTERIDLE, [&](HWND, UINT, WPARAM wParam, LPARAM lParam) -> LRESULT {
-      script.onIdle(wParam, reinterpret_cast<HWND>(lParam));
-      return 0;
-    });
+    routeIdleTo(script);
     MessageBoxSeen seen;
     script.add([&](HWND dialog) { clickControl(dialog, IDOK); });
     script.add([&](HWND box) {
@@ -272,10 +266,7 @@ TEST_F(MainDialogTest, ReadOnlyHostsFileStaysReadOnlyAfterSuccessAndFailure) {
     if (c.fail) ::setenv("TMPDIR", (m_root + "/missing/").c_str(), 1);
     Script script;
     TestLintelDlg dlg(&script);
-    handle(m_owner, WM_ENTERIDLE, [&](HWND, UINT, WPARAM wParam, LPARAM lParam) -> LRESULT {
-      script.onIdle(wParam, reinterpret_cast<HWND>(lParam));
-      return 0;
-    });
+    routeIdleTo(script);
     MessageBoxSeen seen;
     script.add([&](HWND dialog) { clickControl(dialog, IDOK); });
     script.add([&](HWND box) {
@@ -532,10 +523,7 @@ TEST_F(MainDialogTest, SuccessfulEditsAskTheNameServiceCacheToForgetHostsAndItsF
     writeHosts(kPlainHosts);
     Script script;
     TestLintelDlg dlg(&script);
-    handle(m_owner, WM_ENTERIDLE, [&](HWND, UINT, WPARAM wParam, LPARAM lParam) -> LRESULT {
-      script.onIdle(wParam, reinterpret_cast<HWND>(lParam));
-      return 0;
-    });
+    routeIdleTo(script);
     std::vector<std::string> texts;
     for (int i = 0; i < 2; ++i) {
       script.add([&](HWND dialog) { clickControl(dialog, IDOK); });

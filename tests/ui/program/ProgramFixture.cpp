@@ -66,11 +66,15 @@ void ProgramFixture::SetUp() {
   });
   // The dialogs' owner: their modal loops tell it when they run dry.
   m_owner = createWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {0, 0, 200, 100});
-  handle(m_owner, WM_ENTERIDLE, [this](HWND, UINT, WPARAM wParam, LPARAM lParam) -> LRESULT {
-    m_script.onIdle(wParam, reinterpret_cast<HWND>(lParam));
+  routeIdleTo(m_script);
+  pumpUntilIdle();
+}
+
+void ProgramFixture::routeIdleTo(Script& script) {
+  handle(m_owner, WM_ENTERIDLE, [&script](HWND, UINT, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    script.onIdle(wParam, reinterpret_cast<HWND>(lParam));
     return 0;
   });
-  pumpUntilIdle();
 }
 
 void ProgramFixture::TearDown() {

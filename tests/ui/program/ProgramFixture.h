@@ -121,6 +121,8 @@ class ProgramFixture : public uitest::HeadlessFixture {
   void writeHosts(const std::string& content) const;
   std::string readHosts() const;
 
+  // The owner's idle time (the main dialog's modal loop) drives `script` from now on.
+  void routeIdleTo(Script& script);
   void key(int vk, char ch = 0);
   // Clicks the centre of a control of the given dialog.
   void clickControl(HWND dialog, int id);
