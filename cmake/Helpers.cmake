@@ -48,3 +48,21 @@ function(cb_add_test)
   endif()
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
+
+# Build tools that run during the build (the resource compiler, the icon exporter) and what they link:
+# a ThreadSanitizer binary cannot start under full address randomisation (the tests run under
+# setarch -R, the build does not), so in that build they are built plain. None runs a second thread.
+function(cb_build_tools_without_thread_sanitizer)
+  if(NOT CB_SANITIZE MATCHES "thread")
+    return()
+  endif()
+  foreach(tool_target IN LISTS ARGN)
+    foreach(property COMPILE_OPTIONS LINK_OPTIONS)
+      get_target_property(options ${tool_target} ${property})
+      if(options)
+        list(FILTER options EXCLUDE REGEX "sanitize")
+        set_property(TARGET ${tool_target} PROPERTY ${property} ${options})
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
