@@ -14,6 +14,7 @@ std::unique_ptr<Backend> g_backend;
 void tellDrawingLayerTheScreen(Backend& backend) {
   const SIZE screen = backend.screenSize();
   gdi::SetScreenSize(screen.cx, screen.cy);
+  gdi::SetScreenDpi(backend.screenDpi());
 }
 
 }  // namespace

@@ -129,6 +129,8 @@ class Backend {
   virtual void grabPointer(SurfaceId id) = 0;
 
   virtual SIZE screenSize() = 0;
+  // The screen's resolution in dots per inch, as the desktop asks programs to draw for it.
+  virtual int screenDpi() { return 96; }
   // The part of the screen the desktop leaves to windows (without its panels and docks).
   virtual RECT workArea() = 0;
   virtual POINT cursorPos() = 0;

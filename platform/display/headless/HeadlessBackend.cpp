@@ -21,7 +21,7 @@ std::uint32_t buttonBit(MouseButton button) {
 
 }  // namespace
 
-HeadlessBackend::HeadlessBackend(SIZE screen) : m_screen(screen) {}
+HeadlessBackend::HeadlessBackend(SIZE screen, int dpi) : m_screen(screen), m_dpi(dpi) {}
 
 HeadlessBackend::Screen* HeadlessBackend::find(SurfaceId id) {
   for (auto& s : m_surfaces) {

@@ -33,7 +33,7 @@ struct SurfaceInfo {
 
 class HeadlessBackend final : public Backend {
  public:
-  explicit HeadlessBackend(SIZE screen = {1280, 1024});
+  explicit HeadlessBackend(SIZE screen = {1280, 1024}, int dpi = 96);
 
   // Backend
   SurfaceId createSurface(SurfaceKind kind, const RECT& screenRect) override;
@@ -50,6 +50,7 @@ class HeadlessBackend final : public Backend {
   void focus(SurfaceId id) override;
   void grabPointer(SurfaceId id) override;
   SIZE screenSize() override { return m_screen; }
+  int screenDpi() override { return m_dpi; }
   RECT workArea() override;
   POINT cursorPos() override;
   void setCursorPos(POINT screen) override;
@@ -118,6 +119,7 @@ class HeadlessBackend final : public Backend {
   void loseFocusLocked(SurfaceId id);
 
   const SIZE m_screen;
+  const int m_dpi;
   mutable std::mutex m_mutex;
   std::condition_variable m_changed;
   std::vector<Screen> m_surfaces;

@@ -7,6 +7,7 @@
 
 #include "platform/rc/resources.h"
 #include "platform/win32/controls/ControlState.h"
+#include "platform/win32/gdi/surface.h"
 
 namespace platform::controls::detail {
 
@@ -21,9 +22,14 @@ constexpr UINT kLeavePollMs = 100;
 constexpr COLORREF kBackground = RGB(0xFF, 0xFF, 0xFF);
 constexpr COLORREF kText = RGB(0x57, 0x57, 0x57);
 constexpr COLORREF kBorder = RGB(0x76, 0x76, 0x76);
+// Sizes at 96 DPI; a tip is laid out at the screen's resolution.
 constexpr int kPadX = 5;
 constexpr int kPadY = 2;
 constexpr int kCursorHeight = 20;  // the arrow's visible height below its hot spot
+constexpr int kFontPoints = 9;
+
+int padX() { return platform::gdi::ScaleToScreenDpi(kPadX); }
+int padY() { return platform::gdi::ScaleToScreenDpi(kPadY); }
 
 struct Tool {
   UINT flags = 0;
@@ -105,7 +111,7 @@ std::string shownText(HWND tip, std::string text) {
 HFONT tipFont(TooltipState& s) {
   if (!s.font) {
     // The status font of Windows 10 (Segoe UI 9 pt), through the GDI layer's dialog font mapping.
-    s.font = CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Shell Dlg");
+    s.font = CreateFontA(platform::gdi::FontHeightForPoints(kFontPoints), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Shell Dlg");
   }
   return s.font;
 }
@@ -117,11 +123,11 @@ UINT textFormat(const TooltipState& s) {
 SIZE measure(HWND tip, TooltipState& s, const std::string& text) {
   HDC dc = GetDC(tip);
   HGDIOBJ old = SelectObject(dc, tipFont(s));
-  RECT r{0, 0, s.maxWidth >= 0 ? std::max(1, s.maxWidth - 2 * kPadX - 2) : 0, 0};
+  RECT r{0, 0, s.maxWidth >= 0 ? std::max(1, s.maxWidth - 2 * padX() - 2) : 0, 0};
   DrawTextA(dc, text.c_str(), -1, &r, textFormat(s) | DT_CALCRECT);
   SelectObject(dc, old);
   ReleaseDC(tip, dc);
-  return {r.right - r.left + 2 * kPadX + 2, r.bottom - r.top + 2 * kPadY + 2};
+  return {r.right - r.left + 2 * padX() + 2, r.bottom - r.top + 2 * padY() + 2};
 }
 
 POINT toClient(HWND from, HWND to, POINT pt) {
@@ -180,7 +186,7 @@ void place(HWND tip, SIZE size) {
   const int screenW = GetSystemMetrics(SM_CXSCREEN);
   const int screenH = GetSystemMetrics(SM_CYSCREEN);
   int x = cursor.x;
-  int y = cursor.y + kCursorHeight;
+  int y = cursor.y + platform::gdi::ScaleToScreenDpi(kCursorHeight);
   if (y + size.cy > screenH) y = cursor.y - size.cy;
   x = std::clamp(x, 0, std::max(0, screenW - static_cast<int>(size.cx)));
   y = std::clamp(y, 0, std::max(0, screenH - static_cast<int>(size.cy)));
@@ -319,7 +325,7 @@ void paint(HWND tip, TooltipState& s) {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, kText);
   const std::string text = textOf(tip);
-  RECT textRect{rc.left + 1 + kPadX, rc.top + 1 + kPadY, rc.right - 1 - kPadX, rc.bottom - 1 - kPadY};
+  RECT textRect{rc.left + 1 + padX(), rc.top + 1 + padY(), rc.right - 1 - padX(), rc.bottom - 1 - padY()};
   DrawTextA(dc, text.c_str(), -1, &textRect, textFormat(s));
   EndPaint(tip, &ps);
 }

@@ -8,15 +8,10 @@
 #include "platform/win32/dialogs/DialogState.h"
 #include "platform/win32/dialogs/Template.h"
 #include "platform/win32/gdi/gdi.h"
+#include "platform/win32/gdi/surface.h"
+#include "platform/win32/kernel/kernel.h"
 
 namespace platform::dialogs::detail {
-
-// MulDiv's rounding: the product over the denominator, halves away from zero.
-int mulDiv(int value, int numerator, int denominator) {
-  const long long product = static_cast<long long>(value) * numerator;
-  const long long half = denominator / 2;
-  return static_cast<int>(product >= 0 ? (product + half) / denominator : (product - half) / denominator);
-}
 
 namespace {
 
@@ -200,13 +195,13 @@ LRESULT defaultDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, D
 
 HFONT createTemplateFont(const DialogTemplate& t) {
   if (!t.hasFont) return reinterpret_cast<HFONT>(GetStockObject(SYSTEM_FONT));
-  const int height = -mulDiv(t.pointSize, 96, 72);
+  const int height = -MulDiv(t.pointSize, gdi::ScreenDpi(), 72);
   return CreateFontA(height, 0, 0, 0, t.weight ? t.weight : FW_NORMAL, t.italic, 0, 0, t.charset, 0, 0, 0, 0,
                      t.face.c_str());
 }
 
 RECT mapRect(SIZE base, short x, short y, short cx, short cy) {
-  return {mulDiv(x, base.cx, 4), mulDiv(y, base.cy, 8), mulDiv(x + cx, base.cx, 4), mulDiv(y + cy, base.cy, 8)};
+  return {MulDiv(x, base.cx, 4), MulDiv(y, base.cy, 8), MulDiv(x + cx, base.cx, 4), MulDiv(y + cy, base.cy, 8)};
 }
 
 POINT placeDialog(const DialogTemplate& t, HWND owner, SIZE windowSize, POINT mapped) {
@@ -420,8 +415,8 @@ BOOL MapDialogRect(HWND dialog, LPRECT rect) {
   std::shared_ptr<DialogState> s = FindDialog(dialog);
   if (!s || !rect) return FALSE;
   const SIZE b = s->baseUnits;
-  *rect = {mulDiv(rect->left, b.cx, 4), mulDiv(rect->top, b.cy, 8), mulDiv(rect->right, b.cx, 4),
-           mulDiv(rect->bottom, b.cy, 8)};
+  *rect = {MulDiv(rect->left, b.cx, 4), MulDiv(rect->top, b.cy, 8), MulDiv(rect->right, b.cx, 4),
+           MulDiv(rect->bottom, b.cy, 8)};
   return TRUE;
 }
 

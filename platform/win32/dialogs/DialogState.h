@@ -45,7 +45,6 @@ void DropSystemMenu(HWND hwnd);
 }  // namespace platform::dialogs::detail
 
 namespace platform::dialogs::detail {
-int mulDiv(int value, int numerator, int denominator);
 HWND CreateDialogWindow(HINSTANCE instance, std::span<const std::uint8_t> data, HWND owner, DLGPROC proc,
                         LPARAM param, bool modal);
 }  // namespace platform::dialogs::detail

@@ -11,6 +11,7 @@
 
 #include "platform/win32/dialogs/DialogState.h"
 #include "platform/win32/gdi/gdi.h"
+#include "platform/win32/gdi/surface.h"
 
 namespace platform::dialogs::detail {
 
@@ -106,11 +107,18 @@ constexpr COLORREF kBorder = RGB(0xCC, 0xCC, 0xCC);
 constexpr COLORREF kHighlight = RGB(0xCC, 0xE8, 0xFF);
 constexpr COLORREF kHighlightBorder = RGB(0xCC, 0xE8, 0xFF);
 constexpr COLORREF kSeparator = RGB(0xCC, 0xCC, 0xCC);
+// Sizes at 96 DPI; a menu is laid out at the screen's resolution.
 constexpr int kItemHeight = 22;
 constexpr int kSeparatorHeight = 9;
 constexpr int kTextLeft = 32;   // the gutter for check marks and icons
 constexpr int kTextRight = 22;
 constexpr int kAcceleratorGap = 30;
+constexpr int kTopPadding = 3;
+constexpr int kMinWidth = 120;
+constexpr int kGlyphSize = 10;
+constexpr int kFontPoints = 9;
+
+int scaled(int lengthAt96) { return platform::gdi::ScaleToScreenDpi(lengthAt96); }
 
 struct PopupState {
   std::shared_ptr<Menu> menu;
@@ -144,10 +152,12 @@ std::shared_ptr<PopupState> findPopup(HWND hwnd) {
 
 bool selectable(const MenuItem& item) { return !(item.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED)); }
 
-int itemHeight(const MenuItem& item) { return (item.flags & MF_SEPARATOR) ? kSeparatorHeight : kItemHeight; }
+int itemHeight(const MenuItem& item) {
+  return scaled((item.flags & MF_SEPARATOR) ? kSeparatorHeight : kItemHeight);
+}
 
 RECT itemRect(const PopupState& p, int index, int width) {
-  int top = 3;
+  int top = scaled(kTopPadding);
   for (int i = 0; i < index; ++i) top += itemHeight(p.menu->items[static_cast<std::size_t>(i)]);
   return {2, top, width - 2, top + itemHeight(p.menu->items[static_cast<std::size_t>(index)])};
 }
@@ -170,7 +180,7 @@ std::pair<std::string, std::string> splitText(const std::string& text) {
 
 SIZE measurePopup(PopupState& p) {
   HDC dc = GetDC(nullptr);
-  int labelWidth = 0, acceleratorWidth = 0, height = 6;
+  int labelWidth = 0, acceleratorWidth = 0, height = 2 * scaled(kTopPadding);
   for (const MenuItem& item : p.menu->items) {
     height += itemHeight(item);
     if (item.flags & MF_SEPARATOR) continue;
@@ -186,37 +196,42 @@ SIZE measurePopup(PopupState& p) {
     }
   }
   ReleaseDC(nullptr, dc);
-  const int width = kTextLeft + labelWidth + (acceleratorWidth ? kAcceleratorGap + acceleratorWidth : 0) + kTextRight;
-  return {std::max(width, 120), height};
+  const int width = scaled(kTextLeft) + labelWidth +
+                    (acceleratorWidth ? scaled(kAcceleratorGap) + acceleratorWidth : 0) + scaled(kTextRight);
+  return {std::max(width, scaled(kMinWidth)), height};
 }
 
 // The small pictures Windows 10 puts in the gutter of a window menu's standard entries, drawn like
 // the caption's boxes: two stacked squares for Restore, a bar, a square, and a cross.
 void drawWindowMenuGlyph(HDC dc, UINT_PTR id, const RECT& item, COLORREF ink) {
-  constexpr int kSize = 10;
-  const int left = item.left + (kTextLeft - 4 - kSize) / 2;
-  const int top = item.top + (item.bottom - item.top - kSize) / 2;
+  const int size = scaled(kGlyphSize);
+  const int line = std::max(1, platform::gdi::ScreenDpi() / 96);
+  const int left = item.left + (scaled(kTextLeft - 4) - size) / 2;
+  const int top = item.top + (item.bottom - item.top - size) / 2;
   HBRUSH brush = CreateSolidBrush(ink);
-  auto box = [&](int l, int t, int r, int b) {
-    RECT rc{left + l, top + t, left + r, top + b};
-    FrameRect(dc, &rc, brush);
-  };
   auto bar = [&](int l, int t, int r, int b) {
     RECT rc{left + l, top + t, left + r, top + b};
     FillRect(dc, &rc, brush);
   };
+  auto box = [&](int l, int t, int r, int b) {
+    bar(l, t, r, t + line);
+    bar(l, b - line, r, b);
+    bar(l, t + line, l + line, b - line);
+    bar(r - line, t + line, r, b - line);
+  };
+  const int offset = scaled(2);  // of Restore's back square
   switch (id) {
     case SC_RESTORE:
-      bar(2, 0, kSize, 1);
-      bar(kSize - 1, 0, kSize, kSize - 2);
-      box(0, 2, kSize - 2, kSize);
+      bar(offset, 0, size, line);
+      bar(size - line, 0, size, size - offset);
+      box(0, offset, size - offset, size);
       break;
-    case SC_MINIMIZE: bar(0, kSize / 2, kSize, kSize / 2 + 1); break;
-    case SC_MAXIMIZE: box(0, 0, kSize, kSize); break;
+    case SC_MINIMIZE: bar(0, size / 2, size, size / 2 + line); break;
+    case SC_MAXIMIZE: box(0, 0, size, size); break;
     case SC_CLOSE:
-      for (int i = 0; i < kSize; ++i) {
-        bar(i, i, i + 1, i + 1);
-        bar(kSize - 1 - i, i, kSize - i, i + 1);
+      for (int i = 0; i + line <= size; ++i) {
+        bar(i, i, i + line, i + line);
+        bar(size - line - i, i, size - i, i + line);
       }
       break;
     default: break;
@@ -240,7 +255,7 @@ void paintPopup(HWND popup, PopupState& p) {
     const MenuItem& item = p.menu->items[static_cast<std::size_t>(i)];
     const RECT r = itemRect(p, i, client.right);
     if (item.flags & MF_SEPARATOR) {
-      RECT line{r.left + kTextLeft - 4, (r.top + r.bottom) / 2, r.right - 2, (r.top + r.bottom) / 2 + 1};
+      RECT line{r.left + scaled(kTextLeft - 4), (r.top + r.bottom) / 2, r.right - 2, (r.top + r.bottom) / 2 + 1};
       HBRUSH brush = CreateSolidBrush(kSeparator);
       FillRect(dc, &line, brush);
       DeleteObject(brush);
@@ -258,7 +273,7 @@ void paintPopup(HWND popup, PopupState& p) {
     SetTextColor(dc, ink);
     SelectObject(dc, item.id == p.menu->defaultId ? p.bold : p.font);
     auto [label, accelerator] = splitText(item.text);
-    RECT textRect{r.left + kTextLeft, r.top, r.right - kTextRight, r.bottom};
+    RECT textRect{r.left + scaled(kTextLeft), r.top, r.right - scaled(kTextRight), r.bottom};
     const UINT prefix = p.keyboardCues ? 0 : DT_HIDEPREFIX;
     DrawTextA(dc, label.c_str(), -1, &textRect, DT_SINGLELINE | DT_VCENTER | DT_LEFT | prefix);
     if (p.menu->windowMenu) drawWindowMenuGlyph(dc, item.id, r, ink);
@@ -266,7 +281,7 @@ void paintPopup(HWND popup, PopupState& p) {
       DrawTextA(dc, accelerator.c_str(), -1, &textRect, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
     }
     if (item.flags & MF_CHECKED) {
-      RECT mark{r.left + 10, r.top + 8, r.left + 16, r.top + 14};
+      RECT mark{r.left + scaled(10), r.top + scaled(8), r.left + scaled(16), r.top + scaled(14)};
       HBRUSH brush = CreateSolidBrush(GetSysColor(COLOR_MENUTEXT));
       FillRect(dc, &mark, brush);
       DeleteObject(brush);
@@ -440,8 +455,8 @@ UINT_PTR runPopup(HMENU menu, HWND owner, POINT at, UINT flags, bool fromKeyboar
   p->openedAt = static_cast<DWORD>(GetMessageTime());
   GetCursorPos(&p->pointer);
   // The menu font of Windows 10 (Segoe UI 9 pt), through the GDI layer's dialog font mapping.
-  p->font = CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Shell Dlg");
-  p->bold = CreateFontA(-12, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Shell Dlg");
+  p->font = CreateFontA(platform::gdi::FontHeightForPoints(kFontPoints), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Shell Dlg");
+  p->bold = CreateFontA(platform::gdi::FontHeightForPoints(kFontPoints), 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Shell Dlg");
   const SIZE size = measurePopup(*p);
   const int screenW = GetSystemMetrics(SM_CXSCREEN);
   const int screenH = GetSystemMetrics(SM_CYSCREEN);

@@ -16,8 +16,9 @@ namespace {
 
 constexpr int kIconId = 20;
 constexpr int kTextId = 0xFFFF;
+// Sizes at 96 DPI; a box is laid out at the screen's resolution, its icon at SM_CXICON.
 constexpr int kMargin = 24;        // around the icon and the text in the white area
-constexpr int kIconSize = 32;
+constexpr int kIconDesignSize = 32;  // the icons' drawings below are in these units
 constexpr int kIconTextGap = 12;
 constexpr int kMaxTextWidth = 420;
 constexpr int kButtonWidth = 88;
@@ -25,6 +26,10 @@ constexpr int kButtonHeight = 26;
 constexpr int kButtonGap = 8;
 constexpr int kFooterPadding = 10;
 constexpr int kMinClientWidth = 180;
+constexpr int kFontPoints = 9;
+
+int scaled(int lengthAt96) { return platform::gdi::ScaleToScreenDpi(lengthAt96); }
+int iconSize() { return GetSystemMetrics(SM_CXICON); }
 
 struct Button {
   int id;
@@ -69,8 +74,10 @@ std::uint32_t argb(double alpha, COLORREF c) {
          GetBValue(c);
 }
 
-double coverageCircle(double x, double y, double cx, double cy, double r) {
-  return std::clamp(r - std::hypot(x - cx, y - cy) + 0.5, 0.0, 1.0);
+// Coverages of a pixel centred at (x, y) in design units, whose side is `unit` design units: the
+// edges stay one pixel soft at every size.
+double coverageCircle(double unit, double x, double y, double cx, double cy, double r) {
+  return std::clamp((r - std::hypot(x - cx, y - cy)) / unit + 0.5, 0.0, 1.0);
 }
 
 double distanceToSegment(double px, double py, double ax, double ay, double bx, double by) {
@@ -79,13 +86,16 @@ double distanceToSegment(double px, double py, double ax, double ay, double bx, 
   return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
 }
 
-double coverageStroke(double x, double y, double ax, double ay, double bx, double by, double halfWidth) {
-  return std::clamp(halfWidth - distanceToSegment(x, y, ax, ay, bx, by) + 0.5, 0.0, 1.0);
+double coverageStroke(double unit, double x, double y, double ax, double ay, double bx, double by,
+                      double halfWidth) {
+  return std::clamp((halfWidth - distanceToSegment(x, y, ax, ay, bx, by)) / unit + 0.5, 0.0, 1.0);
 }
 
 HICON makeIcon(UINT iconType) {
   if (!iconType) return nullptr;
-  platform::gdi::Surface s(kIconSize, kIconSize, 0);
+  const int size = iconSize();
+  const double unit = static_cast<double>(kIconDesignSize) / size;  // design units per pixel
+  platform::gdi::Surface s(size, size, 0);
   const double c = 15.5, r = 15.0;
   COLORREF disc = RGB(0xE8, 0x11, 0x23);
   COLORREF mark = RGB(0xFF, 0xFF, 0xFF);
@@ -94,22 +104,22 @@ HICON makeIcon(UINT iconType) {
     disc = RGB(0xFC, 0xD1, 0x16);
     mark = RGB(0x00, 0x00, 0x00);
   }
-  for (int y = 0; y < kIconSize; ++y) {
-    for (int x = 0; x < kIconSize; ++x) {
-      const double px = x + 0.5, py = y + 0.5;
-      const double body = coverageCircle(px, py, c + 0.5, c + 0.5, r);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const double px = (x + 0.5) * unit, py = (y + 0.5) * unit;
+      const double body = coverageCircle(unit, px, py, c + 0.5, c + 0.5, r);
       double glyph = 0;
       if (iconType == MB_ICONERROR) {
-        glyph = std::max(coverageStroke(px, py, 10.5, 10.5, 21.5, 21.5, 1.6),
-                         coverageStroke(px, py, 21.5, 10.5, 10.5, 21.5, 1.6));
+        glyph = std::max(coverageStroke(unit, px, py, 10.5, 10.5, 21.5, 21.5, 1.6),
+                         coverageStroke(unit, px, py, 21.5, 10.5, 10.5, 21.5, 1.6));
       } else if (iconType == MB_ICONINFORMATION) {
-        glyph = std::max(coverageCircle(px, py, 16, 9.5, 2.1), coverageStroke(px, py, 16, 14.5, 16, 24, 1.7));
+        glyph = std::max(coverageCircle(unit, px, py, 16, 9.5, 2.1), coverageStroke(unit, px, py, 16, 14.5, 16, 24, 1.7));
       } else if (iconType == MB_ICONWARNING) {
-        glyph = std::max(coverageStroke(px, py, 16, 7.5, 16, 18.5, 1.8), coverageCircle(px, py, 16, 23.5, 2.1));
+        glyph = std::max(coverageStroke(unit, px, py, 16, 7.5, 16, 18.5, 1.8), coverageCircle(unit, px, py, 16, 23.5, 2.1));
       } else {
-        glyph = std::max({coverageStroke(px, py, 12, 11, 16, 7.5, 1.7), coverageStroke(px, py, 16, 7.5, 20, 11, 1.7),
-                          coverageStroke(px, py, 20, 11, 16, 16, 1.7), coverageStroke(px, py, 16, 16, 16, 19, 1.7),
-                          coverageCircle(px, py, 16, 24, 2.0)});
+        glyph = std::max({coverageStroke(unit, px, py, 12, 11, 16, 7.5, 1.7), coverageStroke(unit, px, py, 16, 7.5, 20, 11, 1.7),
+                          coverageStroke(unit, px, py, 20, 11, 16, 16, 1.7), coverageStroke(unit, px, py, 16, 16, 16, 19, 1.7),
+                          coverageCircle(unit, px, py, 16, 24, 2.0)});
       }
       // The glyph replaces the disc colour inside the disc; alpha follows the disc's edge.
       const double g = std::min(glyph, body);
@@ -149,7 +159,7 @@ std::string normaliseBreaks(const char* text) {
 SIZE measureText(HFONT font, const std::string& text) {
   HDC dc = GetDC(nullptr);
   HGDIOBJ old = SelectObject(dc, font);
-  RECT r{0, 0, kMaxTextWidth, 0};
+  RECT r{0, 0, scaled(kMaxTextWidth), 0};
   DrawTextA(dc, text.c_str(), -1, &r, DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX | DT_CALCRECT);
   SelectObject(dc, old);
   ReleaseDC(nullptr, dc);
@@ -160,34 +170,36 @@ void layout(HWND dialog, MessageBoxData& data) {
   HINSTANCE instance = nullptr;
   const SIZE text = measureText(data.font, data.text);
   const bool hasIcon = data.icon != nullptr;
-  const int textLeft = kMargin + (hasIcon ? kIconSize + kIconTextGap : 0);
-  const int contentHeight = std::max<int>(text.cy, hasIcon ? kIconSize : 0);
-  const int textTop = kMargin + (contentHeight - text.cy) / 2;
-  data.footerTop = kMargin + contentHeight + kMargin;
-  const int buttonsWidth = static_cast<int>(data.buttons.size()) * (kButtonWidth + kButtonGap) - kButtonGap;
-  const int clientWidth = std::max({textLeft + static_cast<int>(text.cx) + kMargin, buttonsWidth + 2 * kFooterPadding,
-                                    kMinClientWidth});
-  const int clientHeight = data.footerTop + kFooterPadding * 2 + kButtonHeight;
+  const int margin = scaled(kMargin), icon = iconSize(), padding = scaled(kFooterPadding);
+  const int buttonWidth = scaled(kButtonWidth), buttonHeight = scaled(kButtonHeight), buttonGap = scaled(kButtonGap);
+  const int textLeft = margin + (hasIcon ? icon + scaled(kIconTextGap) : 0);
+  const int contentHeight = std::max<int>(text.cy, hasIcon ? icon : 0);
+  const int textTop = margin + (contentHeight - text.cy) / 2;
+  data.footerTop = margin + contentHeight + margin;
+  const int buttonsWidth = static_cast<int>(data.buttons.size()) * (buttonWidth + buttonGap) - buttonGap;
+  const int clientWidth = std::max({textLeft + static_cast<int>(text.cx) + margin, buttonsWidth + 2 * padding,
+                                    scaled(kMinClientWidth)});
+  const int clientHeight = data.footerTop + padding * 2 + buttonHeight;
 
   if (hasIcon) {
-    HWND icon = CreateWindowExA(WS_EX_NOPARENTNOTIFY, WC_STATICA, "", WS_CHILD | WS_VISIBLE | SS_ICON, kMargin,
-                                kMargin + (contentHeight - kIconSize) / 2, kIconSize, kIconSize, dialog,
-                                reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kIconId)), instance, nullptr);
-    SendMessageA(icon, STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(data.icon));
+    HWND picture = CreateWindowExA(WS_EX_NOPARENTNOTIFY, WC_STATICA, "", WS_CHILD | WS_VISIBLE | SS_ICON, margin,
+                                   margin + (contentHeight - icon) / 2, icon, icon, dialog,
+                                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kIconId)), instance, nullptr);
+    SendMessageA(picture, STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(data.icon));
   }
   HWND label = CreateWindowExA(WS_EX_NOPARENTNOTIFY, WC_STATICA, data.text.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX,
                                textLeft, textTop, text.cx + 1, text.cy, dialog,
                                reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kTextId)), instance, nullptr);
   SendMessageA(label, WM_SETFONT, reinterpret_cast<WPARAM>(data.font), FALSE);
-  int x = clientWidth - kFooterPadding - buttonsWidth;
+  int x = clientWidth - padding - buttonsWidth;
   bool first = true;
   for (const Button& b : data.buttons) {
     const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (first ? BS_DEFPUSHBUTTON | WS_GROUP : BS_PUSHBUTTON);
-    HWND button = CreateWindowExA(WS_EX_NOPARENTNOTIFY, WC_BUTTONA, b.text, style, x, data.footerTop + kFooterPadding,
-                                  kButtonWidth, kButtonHeight, dialog,
+    HWND button = CreateWindowExA(WS_EX_NOPARENTNOTIFY, WC_BUTTONA, b.text, style, x, data.footerTop + padding,
+                                  buttonWidth, buttonHeight, dialog,
                                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(b.id)), instance, nullptr);
     SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(data.font), FALSE);
-    x += kButtonWidth + kButtonGap;
+    x += buttonWidth + buttonGap;
     first = false;
   }
   // The first button is the default one (MB_DEFBUTTON1): the look comes back to it from a button
@@ -300,7 +312,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   data.type = type;
   data.buttons = buttonsFor(type);
   data.icon = makeIcon(iconKind(type));
-  data.font = CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Shell Dlg");
+  data.font = CreateFontA(platform::gdi::FontHeightForPoints(kFontPoints), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Shell Dlg");
   data.white = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
   data.footer = CreateSolidBrush(GetSysColor(COLOR_3DFACE));
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER;

@@ -38,12 +38,13 @@ struct StockSet {
     objects[BLACK_PEN] = MakeStock(std::make_shared<PenObject>(PS_SOLID, 1, RGB(0, 0, 0)));
     objects[NULL_PEN] = MakeStock(std::make_shared<PenObject>(PS_NULL, 1, RGB(0, 0, 0)));
     // The classic system font is a 16-pixel bold bitmap face; DEFAULT_GUI_FONT is the 8-point
-    // dialog face (lfHeight -11 at 96 DPI), as Windows 10 reports them.
-    objects[SYSTEM_FONT] = MakeStock(std::make_shared<FontObject>(StockLogFont(16, FW_BOLD, ANSI_CHARSET, "System")));
-    objects[SYSTEM_FIXED_FONT] =
-        MakeStock(std::make_shared<FontObject>(StockLogFont(15, FW_NORMAL, ANSI_CHARSET, "Fixedsys")));
-    objects[DEFAULT_GUI_FONT] =
-        MakeStock(std::make_shared<FontObject>(StockLogFont(-11, FW_NORMAL, DEFAULT_CHARSET, "MS Shell Dlg")));
+    // dialog face (lfHeight -11 at 96 DPI), as Windows 10 reports them; all at the screen's DPI.
+    objects[SYSTEM_FONT] = MakeStock(
+        std::make_shared<FontObject>(StockLogFont(ScaleToScreenDpi(16), FW_BOLD, ANSI_CHARSET, "System")));
+    objects[SYSTEM_FIXED_FONT] = MakeStock(
+        std::make_shared<FontObject>(StockLogFont(ScaleToScreenDpi(15), FW_NORMAL, ANSI_CHARSET, "Fixedsys")));
+    objects[DEFAULT_GUI_FONT] = MakeStock(std::make_shared<FontObject>(
+        StockLogFont(FontHeightForPoints(8), FW_NORMAL, DEFAULT_CHARSET, "MS Shell Dlg")));
     monochromeBitmap = std::make_shared<BitmapObject>(Surface(1, 1, 0xFF000000u), true);
     MakeStock(monochromeBitmap);
   }

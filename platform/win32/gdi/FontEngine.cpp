@@ -196,7 +196,7 @@ std::shared_ptr<RealizedFont> FontEngine::load(const LOGFONTA& lf) {
   // the 8-point dialog size. The em size is in 26.6 pixels so a cell height is met exactly.
   // Heights beyond any screen are limited, so that a wild value cannot make giant glyphs.
   constexpr long kMaxHeight = 2048;
-  const long requested = lf.lfHeight == 0 ? -11 : std::clamp<long>(lf.lfHeight, -kMaxHeight, kMaxHeight);
+  const long requested = lf.lfHeight == 0 ? FontHeightForPoints(8) : std::clamp<long>(lf.lfHeight, -kMaxHeight, kMaxHeight);
   long ppem64, ascent, descent;
   if (requested > 0) {
     ppem64 = std::max(1L, RoundDiv(requested * upem * 64, extentUnits));

@@ -1,10 +1,12 @@
-// System colours, system metrics and device capabilities: the Windows 10 defaults at 96 DPI.
+// System colours, system metrics and device capabilities: the Windows 10 defaults, with every size
+// metric scaled from its 96 DPI value to the screen's resolution.
 #include <atomic>
 #include <memory>
 
 #include "platform/win32/gdi/DeviceContext.h"
 #include "platform/win32/gdi/HandleTable.h"
 #include "platform/win32/gdi/SystemColors.h"
+#include "platform/win32/kernel/kernel.h"
 
 using namespace platform::gdi;
 
@@ -49,6 +51,34 @@ constexpr COLORREF kSysColors[kColorCount] = {
 
 std::atomic<int> g_screenWidth{1920};
 std::atomic<int> g_screenHeight{1080};
+std::atomic<int> g_screenDpi{96};
+
+// The Windows 10 metrics at 96 DPI; 0 for an index the layer does not know.
+int MetricAt96Dpi(int index) {
+  switch (index) {
+    case SM_CYCAPTION: return 23;
+    case SM_CXDLGFRAME:
+    case SM_CYDLGFRAME: return 3;
+    case SM_CXICON:
+    case SM_CYICON:
+    case SM_CXCURSOR:
+    case SM_CYCURSOR: return 32;
+    case SM_CXSIZE: return 36;
+    case SM_CYSIZE: return 22;
+    case SM_CXFRAME:
+    case SM_CYFRAME: return 4;
+    case SM_CXDOUBLECLK:
+    case SM_CYDOUBLECLK: return 4;
+    case SM_CXEDGE:
+    case SM_CYEDGE: return 2;
+    case SM_CXSMICON:
+    case SM_CYSMICON: return 16;
+    case SM_CXDRAG:
+    case SM_CYDRAG: return 4;
+    case SM_CXPADDEDBORDER: return 4;
+    default: return 0;
+  }
+}
 
 struct SysColorBrushes {
   std::shared_ptr<BrushObject> brushes[kColorCount];
@@ -83,31 +113,12 @@ int GetSystemMetrics(int index) {
   switch (index) {
     case SM_CXSCREEN: return g_screenWidth.load();
     case SM_CYSCREEN: return g_screenHeight.load();
-    case SM_CYCAPTION: return 23;
+    // Hairlines stay one pixel at every resolution.
     case SM_CXBORDER:
-    case SM_CYBORDER: return 1;
-    case SM_CXDLGFRAME:
-    case SM_CYDLGFRAME: return 3;
-    case SM_CXICON:
-    case SM_CYICON:
-    case SM_CXCURSOR:
-    case SM_CYCURSOR: return 32;
-    case SM_CXSIZE: return 36;
-    case SM_CYSIZE: return 22;
-    case SM_CXFRAME:
-    case SM_CYFRAME: return 4;
-    case SM_CXDOUBLECLK:
-    case SM_CYDOUBLECLK: return 4;
-    case SM_CXEDGE:
-    case SM_CYEDGE: return 2;
-    case SM_CXSMICON:
-    case SM_CYSMICON: return 16;
-    case SM_CXDRAG:
-    case SM_CYDRAG: return 4;
+    case SM_CYBORDER:
     case SM_CXFOCUSBORDER:
     case SM_CYFOCUSBORDER: return 1;
-    case SM_CXPADDEDBORDER: return 4;
-    default: return 0;
+    default: return platform::gdi::ScaleToScreenDpi(MetricAt96Dpi(index));
   }
 }
 
@@ -115,7 +126,7 @@ int GetDeviceCaps(HDC dc, int index) {
   if (!FindDC(dc)) return 0;
   switch (index) {
     case LOGPIXELSX:
-    case LOGPIXELSY: return 96;
+    case LOGPIXELSY: return g_screenDpi.load();
     case BITSPIXEL: return 32;
     case PLANES: return 1;
     case HORZRES: return g_screenWidth.load();
@@ -130,6 +141,14 @@ void SetScreenSize(int width, int height) {
   if (width > 0) g_screenWidth = width;
   if (height > 0) g_screenHeight = height;
 }
+
+void SetScreenDpi(int dpi) { g_screenDpi = dpi > 96 ? dpi : 96; }
+
+int ScreenDpi() { return g_screenDpi.load(); }
+
+int ScaleToScreenDpi(int lengthAt96) { return MulDiv(lengthAt96, g_screenDpi.load(), 96); }
+
+int FontHeightForPoints(int points) { return -MulDiv(points, g_screenDpi.load(), 72); }
 
 std::uint32_t SysColorPixel(int index) { return PixelFromColor(GetSysColor(index)); }
 

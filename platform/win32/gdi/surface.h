@@ -80,4 +80,15 @@ bool GetIconSurface(HICON icon, Surface& out);
 // report; the display backend sets it when it knows the screen.
 void SetScreenSize(int width, int height);
 
+// The screen's resolution in dots per inch as a DPI-aware program sees it: GetDeviceCaps
+// LOGPIXELSX/Y, the system metrics, and the stock and system fonts follow it. The display backend
+// sets it with the screen (96 until then, and for values below 96). Like Windows' system DPI it is
+// meant to stay as it is once windows and fonts exist: what was made before a change keeps its size.
+void SetScreenDpi(int dpi);
+int ScreenDpi();
+// A length given for 96 DPI, at the screen's resolution (MulDiv's rounding).
+int ScaleToScreenDpi(int lengthAt96);
+// The character height (a negative lfHeight) of a font of `points` at the screen's resolution.
+int FontHeightForPoints(int points);
+
 }  // namespace platform::gdi

@@ -32,6 +32,10 @@ inline constexpr DWORD FILE_ATTRIBUTE_TEMPORARY = 0x100;
 DWORD GetLastError();
 void SetLastError(DWORD dwErrCode);
 
+// (value x numerator) / denominator through a 64-bit product, rounded to the nearest integer with
+// halves away from zero; -1 when the denominator is 0 or the result does not fit in an int.
+int MulDiv(int nNumber, int nNumerator, int nDenominator);
+
 // The system root stands in for the Windows folder: "/" (a root, so like "C:\" it keeps its
 // separator). Returns the length without the NUL; when uSize is too small, the size needed
 // including the NUL, and the buffer is left alone.

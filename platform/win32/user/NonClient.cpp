@@ -4,17 +4,23 @@
 #include <mutex>
 
 #include "platform/win32/gdi/gdi.h"
+#include "platform/win32/gdi/surface.h"
 #include "platform/win32/user/WindowState.h"
 
 namespace platform::user::detail {
 
 namespace {
 
+// The caption's parts at 96 DPI; frames are laid out at the screen's resolution.
 constexpr int kCaptionButtonWidth = 46;
-constexpr int kSmallIcon = 16;
 constexpr int kIconMargin = 8;
+constexpr int kTitleAfterIcon = 6;
+constexpr int kTitleBeforeBoxes = 4;
 constexpr int kGlyph = 10;
 constexpr int kResizeCorner = 16;
+constexpr int kCaptionFontPoints = 9;
+
+int scaled(int lengthAt96) { return gdi::ScaleToScreenDpi(lengthAt96); }
 
 constexpr COLORREF kCaptionBack = RGB(255, 255, 255);
 constexpr COLORREF kActiveText = RGB(0, 0, 0);
@@ -77,6 +83,8 @@ struct FrameLayout {
   RECT minRect{};
   bool maxEnabled = false;
   bool minEnabled = false;
+  int glyph = kGlyph;  // the side of a caption box's glyph
+  int stroke = 1;      // and the width of its lines
 };
 
 HICON windowIcon(const Window& w) {
@@ -93,23 +101,27 @@ FrameLayout layoutFrame(const Window& w) {
   if (!f.caption) return f;
   const int border = f.insets.left;
   const int height = GetSystemMetrics(SM_CYCAPTION);
+  const int boxWidth = scaled(kCaptionButtonWidth);
+  f.glyph = scaled(kGlyph);
+  f.stroke = std::max(1, gdi::ScreenDpi() / 96);
   f.captionRect = {border, f.insets.top - height, w.width() - f.insets.right, f.insets.top};
   int right = f.captionRect.right;
   if (w.style & WS_SYSMENU) {
-    f.closeRect = {right - kCaptionButtonWidth, f.captionRect.top, right, f.captionRect.bottom};
-    right -= kCaptionButtonWidth;
+    f.closeRect = {right - boxWidth, f.captionRect.top, right, f.captionRect.bottom};
+    right -= boxWidth;
     if ((w.style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) && !(w.exStyle & WS_EX_TOOLWINDOW)) {
       // Windows shows both boxes when either is asked for, the other one disabled.
-      f.maxRect = {right - kCaptionButtonWidth, f.captionRect.top, right, f.captionRect.bottom};
-      right -= kCaptionButtonWidth;
-      f.minRect = {right - kCaptionButtonWidth, f.captionRect.top, right, f.captionRect.bottom};
+      f.maxRect = {right - boxWidth, f.captionRect.top, right, f.captionRect.bottom};
+      right -= boxWidth;
+      f.minRect = {right - boxWidth, f.captionRect.top, right, f.captionRect.bottom};
       f.maxEnabled = (w.style & WS_MAXIMIZEBOX) != 0;
       f.minEnabled = (w.style & WS_MINIMIZEBOX) != 0;
     }
     if (windowIcon(w) && !(w.exStyle & WS_EX_TOOLWINDOW)) {
-      const int top = f.captionRect.top + (height - kSmallIcon) / 2;
-      f.iconRect = {f.captionRect.left + kIconMargin, top, f.captionRect.left + kIconMargin + kSmallIcon,
-                    top + kSmallIcon};
+      const int icon = GetSystemMetrics(SM_CXSMICON);
+      const int left = f.captionRect.left + scaled(kIconMargin);
+      const int top = f.captionRect.top + (height - icon) / 2;
+      f.iconRect = {left, top, left + icon, top + icon};
     }
   }
   return f;
@@ -119,7 +131,7 @@ HFONT captionFont() {
   static std::once_flag once;
   static HFONT font = nullptr;
   std::call_once(once, [] {
-    font = CreateFontA(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+    font = CreateFontA(gdi::FontHeightForPoints(kCaptionFontPoints), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, 0, "Tahoma");
   });
   return font;
@@ -138,25 +150,34 @@ void frame(HDC dc, const RECT& r, COLORREF color) {
   DeleteObject(brush);
 }
 
-POINT glyphOrigin(const RECT& box) {
-  return {box.left + (box.right - box.left - kGlyph) / 2, box.top + (box.bottom - box.top - kGlyph) / 2};
+POINT glyphOrigin(const RECT& box, int glyph) {
+  return {box.left + (box.right - box.left - glyph) / 2, box.top + (box.bottom - box.top - glyph) / 2};
 }
 
-void drawMinimizeGlyph(HDC dc, const RECT& box, COLORREF color) {
-  const POINT o = glyphOrigin(box);
-  fill(dc, RECT{o.x, o.y + kGlyph / 2, o.x + kGlyph, o.y + kGlyph / 2 + 1}, color);
+void drawMinimizeGlyph(HDC dc, const RECT& box, const FrameLayout& f, COLORREF color) {
+  const POINT o = glyphOrigin(box, f.glyph);
+  const int y = o.y + f.glyph / 2;
+  fill(dc, RECT{o.x, y, o.x + f.glyph, y + f.stroke}, color);
 }
 
-void drawMaximizeGlyph(HDC dc, const RECT& box, COLORREF color) {
-  const POINT o = glyphOrigin(box);
-  frame(dc, RECT{o.x, o.y, o.x + kGlyph, o.y + kGlyph}, color);
+void drawMaximizeGlyph(HDC dc, const RECT& box, const FrameLayout& f, COLORREF color) {
+  const POINT o = glyphOrigin(box, f.glyph);
+  const int g = f.glyph;
+  const int t = f.stroke;
+  fill(dc, RECT{o.x, o.y, o.x + g, o.y + t}, color);
+  fill(dc, RECT{o.x, o.y + g - t, o.x + g, o.y + g}, color);
+  fill(dc, RECT{o.x, o.y + t, o.x + t, o.y + g - t}, color);
+  fill(dc, RECT{o.x + g - t, o.y + t, o.x + g, o.y + g - t}, color);
 }
 
-void drawCloseGlyph(HDC dc, const RECT& box, COLORREF color) {
-  const POINT o = glyphOrigin(box);
-  for (int i = 0; i < kGlyph; ++i) {
-    fill(dc, RECT{o.x + i, o.y + i, o.x + i + 1, o.y + i + 1}, color);
-    fill(dc, RECT{o.x + kGlyph - 1 - i, o.y + i, o.x + kGlyph - i, o.y + i + 1}, color);
+// Two diagonals of stroke-wide squares, inside the glyph's square.
+void drawCloseGlyph(HDC dc, const RECT& box, const FrameLayout& f, COLORREF color) {
+  const POINT o = glyphOrigin(box, f.glyph);
+  const int steps = f.glyph - f.stroke + 1;
+  for (int i = 0; i < steps; ++i) {
+    fill(dc, RECT{o.x + i, o.y + i, o.x + i + f.stroke, o.y + i + f.stroke}, color);
+    const int x = o.x + f.glyph - f.stroke - i;
+    fill(dc, RECT{x, o.y + i, x + f.stroke, o.y + i + f.stroke}, color);
   }
 }
 
@@ -180,13 +201,15 @@ void paintCaptionFrame(HDC dc, const FrameLayout& f, SIZE size, bool active, con
   frame(dc, RECT{0, 0, size.cx, size.cy}, active ? kActiveBorder : kInactiveBorder);
 
   if (icon && !isEmptyRect(f.iconRect)) {
-    DrawIconEx(dc, f.iconRect.left, f.iconRect.top, icon, kSmallIcon, kSmallIcon, 0, nullptr, DI_NORMAL);
+    DrawIconEx(dc, f.iconRect.left, f.iconRect.top, icon, f.iconRect.right - f.iconRect.left,
+               f.iconRect.bottom - f.iconRect.top, 0, nullptr, DI_NORMAL);
   }
   const COLORREF text = active ? kActiveText : kInactiveText;
   RECT titleRect = f.captionRect;
-  titleRect.left = isEmptyRect(f.iconRect) ? f.captionRect.left + kIconMargin : f.iconRect.right + 6;
+  titleRect.left = isEmptyRect(f.iconRect) ? f.captionRect.left + scaled(kIconMargin)
+                                            : f.iconRect.right + scaled(kTitleAfterIcon);
   const RECT& firstBox = !isEmptyRect(f.minRect) ? f.minRect : f.closeRect;
-  if (!isEmptyRect(firstBox)) titleRect.right = firstBox.left - 4;
+  if (!isEmptyRect(firstBox)) titleRect.right = firstBox.left - scaled(kTitleBeforeBoxes);
   HGDIOBJ oldFont = SelectObject(dc, captionFont());
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, text);
@@ -198,12 +221,12 @@ void paintCaptionFrame(HDC dc, const FrameLayout& f, SIZE size, bool active, con
     return lit.box == box ? litGlyph(dc, r, box == HTCLOSE, lit.pressed, normal) : normal;
   };
   if (!isEmptyRect(f.minRect)) {
-    drawMinimizeGlyph(dc, f.minRect, glyphFor(HTMINBUTTON, f.minRect, f.minEnabled ? text : kDisabledGlyph));
+    drawMinimizeGlyph(dc, f.minRect, f, glyphFor(HTMINBUTTON, f.minRect, f.minEnabled ? text : kDisabledGlyph));
   }
   if (!isEmptyRect(f.maxRect)) {
-    drawMaximizeGlyph(dc, f.maxRect, glyphFor(HTMAXBUTTON, f.maxRect, f.maxEnabled ? text : kDisabledGlyph));
+    drawMaximizeGlyph(dc, f.maxRect, f, glyphFor(HTMAXBUTTON, f.maxRect, f.maxEnabled ? text : kDisabledGlyph));
   }
-  if (!isEmptyRect(f.closeRect)) drawCloseGlyph(dc, f.closeRect, glyphFor(HTCLOSE, f.closeRect, text));
+  if (!isEmptyRect(f.closeRect)) drawCloseGlyph(dc, f.closeRect, f, glyphFor(HTCLOSE, f.closeRect, text));
 }
 
 void paintPlainFrame(HDC dc, const Window& w, const FrameLayout& f, SIZE size) {
@@ -233,8 +256,9 @@ LRESULT edgeHit(POINT p, SIZE size, const RECT& insets) {
   const bool right = p.x >= size.cx - insets.right;
   const bool top = p.y < insets.left;  // the top edge is as thick as the sides
   const bool bottom = p.y >= size.cy - insets.bottom;
-  const bool nearLeft = p.x < kResizeCorner;
-  const bool nearRight = p.x >= size.cx - kResizeCorner;
+  const int corner = scaled(kResizeCorner);
+  const bool nearLeft = p.x < corner;
+  const bool nearRight = p.x >= size.cx - corner;
   if (top) return nearLeft ? HTTOPLEFT : nearRight ? HTTOPRIGHT : HTTOP;
   if (bottom) return nearLeft ? HTBOTTOMLEFT : nearRight ? HTBOTTOMRIGHT : HTBOTTOM;
   if (left) return HTLEFT;

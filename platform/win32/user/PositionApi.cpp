@@ -385,7 +385,7 @@ BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle) {
   if (!rect) return FALSE;
   const RECT insets = frameInsets(style, exStyle);
   rect->left -= insets.left;
-  rect->top -= insets.top + (menu ? kMenuBarHeight : 0);
+  rect->top -= insets.top + (menu ? gdi::ScaleToScreenDpi(kMenuBarHeight) : 0);
   rect->right += insets.right;
   rect->bottom += insets.bottom;
   return TRUE;
