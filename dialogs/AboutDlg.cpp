@@ -1,6 +1,7 @@
 #include "dialogs/AboutDlg.h"
 
 #include "app/resource.h"
+#include "dialogs/ScreenScale.h"
 #include "dialogs/ShadedBackground.h"
 
 BEGIN_MESSAGE_MAP(CAboutDlg, CDialog)
@@ -27,7 +28,7 @@ BOOL CAboutDlg::OnInitDialog() {
   m_linkWebSite.SetLinkTipText("Click here to get the latest version of CorvaneBlocker");
 
   // Without the font the title keeps drawing in the system font.
-  m_fontTitle.CreateFont(16, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+  m_fontTitle.CreateFont(ScaleToScreen(16), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                          CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, 0, "MS Shell Dlg");
   m_lblTitle.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_fontTitle.GetSafeHandle()), TRUE);
   return TRUE;

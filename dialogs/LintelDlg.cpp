@@ -6,6 +6,7 @@
 #include "blocking/HostsFile.h"
 #include "blocking/SystemHelpers.h"
 #include "dialogs/AboutDlg.h"
+#include "dialogs/ScreenScale.h"
 #include "dialogs/ShadedBackground.h"
 #include "update/UpdateCheck.h"
 
@@ -121,7 +122,7 @@ void CLintelDlg::AddAboutToSystemMenu() {
 }
 
 void CLintelDlg::CreateDialogFont(CFont& font, int nHeight, int nWeight, LPCTSTR lpszFace) {
-  font.CreateFont(nHeight, 0, 0, 0, nWeight, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+  font.CreateFont(ScaleToScreen(nHeight), 0, 0, 0, nWeight, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                   CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, 0, lpszFace);
 }
 
@@ -157,7 +158,7 @@ void CLintelDlg::SetDialogCaptionColors(CxShadeButton& button) {
 }
 
 void CLintelDlg::ConfigureButtons() {
-  m_btnAction.SetCaptionFont("Tahoma", 19, FW_HEAVY, FALSE, FALSE);
+  m_btnAction.SetCaptionFont("Tahoma", ScaleToScreen(19), FW_HEAVY, FALSE, FALSE);
   m_btnAction.SetTipTexts("Block Corvane on your system", "");
   m_btnAction.PrepareShades();
   SetDialogCaptionColors(m_btnAction);
@@ -318,8 +319,26 @@ void CLintelDlg::OnSize(UINT nType, int cx, int cy) {
 void CLintelDlg::ResizeControls(int cx, int /*cy*/) {
   // The banner spans the client width and keeps its bitmap's aspect ratio; the product comes first
   // so that the division truncates once.
-  m_picBanner.SetWindowPos(nullptr, 0, 0, cx, cx * m_nBannerHeight / m_nBannerWidth,
-                           SWP_NOMOVE | SWP_NOZORDER | SWP_SHOWWINDOW);
+  const int cyBanner = cx * m_nBannerHeight / m_nBannerWidth;
+  m_picBanner.SetWindowPos(nullptr, 0, 0, cx, cyBanner, SWP_NOMOVE | SWP_NOZORDER | SWP_SHOWWINDOW);
+  ScaleBannerPicture(cx, cyBanner);
+}
+
+void CLintelDlg::ScaleBannerPicture(int cx, int cy) {
+  // At 96 DPI the picture shows pixel for pixel; on a scaled screen it is stretched with the dialog
+  // (the picture control then keeps the size just given to it).
+  if (GetScreenDpi() <= 96) return;
+  BITMAP bm{};
+  if (m_bmpBannerScaled.GetSafeHandle() != nullptr && m_bmpBannerScaled.GetBitmap(&bm) && bm.bmWidth == cx &&
+      bm.bmHeight == cy) {
+    return;
+  }
+  HBITMAP hScaled = static_cast<HBITMAP>(::LoadImage(AfxGetResourceHandle(), MAKEINTRESOURCE(IDB_BANNER),
+                                                     IMAGE_BITMAP, cx, cy, LR_DEFAULTCOLOR));
+  if (hScaled == nullptr) return;
+  m_picBanner.SetBitmap(hScaled);
+  m_bmpBannerScaled.DeleteObject();
+  m_bmpBannerScaled.Attach(hScaled);
 }
 
 void CLintelDlg::FitBannerToClientWidth() {

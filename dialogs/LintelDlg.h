@@ -54,6 +54,7 @@ class CLintelDlg : public CDialog, public CHostsFileEditor {
   CStatic m_picBanner;
   int m_nBannerWidth;
   int m_nBannerHeight;
+  CBitmap m_bmpBannerScaled;  // the banner at the client width on a scaled screen
   CStaticHyperLink m_linkShowHelp;
   CStaticHyperLink m_linkAbout;
   CShadeDib m_dibBackground;
@@ -79,6 +80,7 @@ class CLintelDlg : public CDialog, public CHostsFileEditor {
   void ConfigureButtons();
   void CreateStatusFonts();
   void FitBannerToClientWidth();
+  void ScaleBannerPicture(int cx, int cy);
   void ShowCommandResult(LPCTSTR lpszText, UINT nIcon);
   static void ForgetCachedHostNames();
 };

@@ -10,6 +10,10 @@ class CBitmap : public CGdiObject {
   static CBitmap* FromHandle(HBITMAP hBitmap);
   operator HBITMAP() const { return reinterpret_cast<HBITMAP>(m_hObject); }
 
+  // An HBITMAP converts to HGDIOBJ on Windows; the layer's handle types are distinct.
+  using CGdiObject::Attach;
+  BOOL Attach(HBITMAP hBitmap) { return CGdiObject::Attach(reinterpret_cast<HGDIOBJ>(hBitmap)); }
+
   // A bitmap in the format of pDC's device; give it a window or screen DC, not a memory DC.
   BOOL CreateCompatibleBitmap(CDC* pDC, int nWidth, int nHeight);
   BOOL CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitcount, const void* lpBits);

@@ -1,4 +1,5 @@
 #include "platform/display/x11/X11Backend.h"
+#include "platform/display/x11/ScreenResolution.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -1208,6 +1209,12 @@ SIZE X11Backend::screenSize() {
   Impl& d = *m_impl;
   Impl::Guard guard(d);
   return {DisplayWidth(d.display, d.screen), DisplayHeight(d.display, d.screen)};
+}
+
+int X11Backend::screenDpi() {
+  Impl& d = *m_impl;
+  Impl::Guard guard(d);
+  return DpiFromResources(XResourceManagerString(d.display));
 }
 
 POINT X11Backend::cursorPos() {

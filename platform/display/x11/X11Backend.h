@@ -45,6 +45,7 @@ class X11Backend final : public Backend {
   void focus(SurfaceId id) override;
   void grabPointer(SurfaceId id) override;
   SIZE screenSize() override;
+  int screenDpi() override;  // Xft.dpi of the server's resource database, else 96
   RECT workArea() override;
   POINT cursorPos() override;
   void setCursorPos(POINT screen) override;

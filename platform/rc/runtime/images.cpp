@@ -153,6 +153,11 @@ HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UI
   if (!(flags & LR_SHARED)) return platform::rc::makeImage(instance, name, type, cx, cy, flags);
 
   auto& shared = platform::rc::sharedImages();
+  // The key holds the size asked for in pixels, so that a default size follows the resolution.
+  if (type == IMAGE_ICON && (flags & LR_DEFAULTSIZE)) {
+    if (cx == 0) cx = GetSystemMetrics(SM_CXICON);
+    if (cy == 0) cy = GetSystemMetrics(SM_CYICON);
+  }
   const platform::rc::SharedKey key{type, platform::rc::nameKey(name), cx, cy};
   std::lock_guard lock(shared.mutex);
   if (const auto it = shared.handles.find(key); it != shared.handles.end()) return it->second;

@@ -1,6 +1,7 @@
 #include "platform/win32/gdi/DeviceContext.h"
 
 #include <cstring>
+#include <map>
 #include <mutex>
 
 #include "platform/win32/gdi/HandleTable.h"
@@ -23,9 +24,28 @@ LOGFONTA StockLogFont(LONG height, LONG weight, BYTE charSet, const char* face) 
   return lf;
 }
 
+// The stock fonts at one screen resolution. Stock objects are never deleted, so a font made for
+// an earlier resolution stays valid for whoever holds it.
+struct StockFonts {
+  std::shared_ptr<GdiObject> system, systemFixed, gui;
+
+  StockFonts() {
+    // The classic system font is a 16-pixel bold bitmap face; DEFAULT_GUI_FONT is the 8-point
+    // dialog face (lfHeight -11 at 96 DPI), as Windows 10 reports them.
+    system = MakeStock(
+        std::make_shared<FontObject>(StockLogFont(ScaleToScreenDpi(16), FW_BOLD, ANSI_CHARSET, "System")));
+    systemFixed = MakeStock(
+        std::make_shared<FontObject>(StockLogFont(ScaleToScreenDpi(15), FW_NORMAL, ANSI_CHARSET, "Fixedsys")));
+    gui = MakeStock(std::make_shared<FontObject>(
+        StockLogFont(FontHeightForPoints(8), FW_NORMAL, DEFAULT_CHARSET, "MS Shell Dlg")));
+  }
+};
+
 struct StockSet {
   std::shared_ptr<GdiObject> objects[DEFAULT_GUI_FONT + 1];
   std::shared_ptr<BitmapObject> monochromeBitmap;
+  std::mutex fontsMutex;
+  std::map<int, StockFonts> fontsByDpi;
 
   StockSet() {
     objects[WHITE_BRUSH] = MakeStock(std::make_shared<BrushObject>(RGB(255, 255, 255), false));
@@ -37,16 +57,13 @@ struct StockSet {
     objects[WHITE_PEN] = MakeStock(std::make_shared<PenObject>(PS_SOLID, 1, RGB(255, 255, 255)));
     objects[BLACK_PEN] = MakeStock(std::make_shared<PenObject>(PS_SOLID, 1, RGB(0, 0, 0)));
     objects[NULL_PEN] = MakeStock(std::make_shared<PenObject>(PS_NULL, 1, RGB(0, 0, 0)));
-    // The classic system font is a 16-pixel bold bitmap face; DEFAULT_GUI_FONT is the 8-point
-    // dialog face (lfHeight -11 at 96 DPI), as Windows 10 reports them; all at the screen's DPI.
-    objects[SYSTEM_FONT] = MakeStock(
-        std::make_shared<FontObject>(StockLogFont(ScaleToScreenDpi(16), FW_BOLD, ANSI_CHARSET, "System")));
-    objects[SYSTEM_FIXED_FONT] = MakeStock(
-        std::make_shared<FontObject>(StockLogFont(ScaleToScreenDpi(15), FW_NORMAL, ANSI_CHARSET, "Fixedsys")));
-    objects[DEFAULT_GUI_FONT] = MakeStock(std::make_shared<FontObject>(
-        StockLogFont(FontHeightForPoints(8), FW_NORMAL, DEFAULT_CHARSET, "MS Shell Dlg")));
     monochromeBitmap = std::make_shared<BitmapObject>(Surface(1, 1, 0xFF000000u), true);
     MakeStock(monochromeBitmap);
+  }
+
+  const StockFonts& fonts() {
+    std::lock_guard lock(fontsMutex);
+    return fontsByDpi.try_emplace(ScreenDpi()).first->second;
   }
 };
 
@@ -59,7 +76,12 @@ StockSet& Stock() {
 
 std::shared_ptr<GdiObject> StockObject(int index) {
   if (index < 0 || index > DEFAULT_GUI_FONT) return nullptr;
-  return Stock().objects[index];
+  switch (index) {
+    case SYSTEM_FONT: return Stock().fonts().system;
+    case SYSTEM_FIXED_FONT: return Stock().fonts().systemFixed;
+    case DEFAULT_GUI_FONT: return Stock().fonts().gui;
+    default: return Stock().objects[index];
+  }
 }
 
 std::shared_ptr<BitmapObject> StockMonochromeBitmap() { return Stock().monochromeBitmap; }

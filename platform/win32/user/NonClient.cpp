@@ -1,6 +1,7 @@
 #include "platform/win32/user/NonClient.h"
 
 #include <algorithm>
+#include <map>
 #include <mutex>
 
 #include "platform/win32/gdi/gdi.h"
@@ -127,13 +128,16 @@ FrameLayout layoutFrame(const Window& w) {
   return f;
 }
 
+// One caption font per screen resolution, kept for the life of the program.
 HFONT captionFont() {
-  static std::once_flag once;
-  static HFONT font = nullptr;
-  std::call_once(once, [] {
-    font = CreateFontA(gdi::FontHeightForPoints(kCaptionFontPoints), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, 0, "Tahoma");
-  });
+  static std::mutex mutex;
+  static std::map<int, HFONT> fonts;
+  std::lock_guard lock(mutex);
+  HFONT& font = fonts[gdi::ScreenDpi()];
+  if (!font) {
+    font = CreateFontA(gdi::FontHeightForPoints(kCaptionFontPoints), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, 0, "Tahoma");
+  }
   return font;
 }
 

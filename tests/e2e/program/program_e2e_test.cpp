@@ -103,12 +103,16 @@ const char kLookupScript[] =
     "  echo \"$name=${answer:--}\"\n"
     "done\n";
 
-// The dialog's frame as Windows 10 draws it and the layer copies it: a fixed frame of 3 pixels
-// (SM_CXFIXEDFRAME) around the window, the 23-pixel caption (SM_CYCAPTION) above the client area,
-// and the close box, 46 pixels wide, at the caption's right end.
+// The dialog's frame as Windows 10 draws it and the layer copies it, in pixels at 96 DPI: a fixed
+// frame of 3 pixels (SM_CXFIXEDFRAME) around the window, the 23-pixel caption (SM_CYCAPTION) above
+// the client area, and the close box, 46 pixels wide, at the caption's right end. On a scaled
+// screen each grows in proportion.
 constexpr int kFrame = 3;
 constexpr int kCaption = 23;
 constexpr int kCloseBoxWidth = 46;
+// The main dialog's client area at 96 DPI.
+constexpr int kClientWidth = 515;
+constexpr int kClientHeight = 346;
 
 // Controls of the main dialog's template, in dialog units, and the template's client size.
 struct DluRect {
@@ -196,6 +200,18 @@ class ProgramE2eTest : public ::testing::Test {
 
   std::string path(const std::string& name) const { return m_dir.path() + "/" + name; }
 
+  // The desktop asks programs to draw at `dpi`: Xft.dpi in the server's resource database, which
+  // stays while the observer keeps a connection open.
+  void setScreenDpi(int dpi) {
+    WriteFile(path("resources"), "Xft.dpi: " + std::to_string(dpi) + "\n");
+    ASSERT_EQ(e2e::RunProcess({"xrdb", "-nocpp", "-merge", path("resources")}, Env{{"DISPLAY", m_server.display()}})
+                  .exitStatus,
+              0);
+    m_dpi = dpi;
+  }
+  // A length of the frame at 96 DPI, on this screen (MulDiv's rounding).
+  int scaled(int lengthAt96) const { return (lengthAt96 * m_dpi + 48) / 96; }
+
   // The folder and the files the program writes belong to the user it runs as.
   void giveToRunner(const std::string& file) {
     if (::geteuid() == 0) {
@@ -264,11 +280,12 @@ class ProgramE2eTest : public ::testing::Test {
   // A control's rectangle in the window's pixels, 2 pixels inside its edges so that rounding of
   // the dialog units never takes in the noisy background around it.
   Box inWindow(const DluRect& r) const {
-    const int clientWidth = m_windowWidth - 2 * kFrame;
-    const int clientHeight = m_windowHeight - 2 * kFrame - kCaption;
-    const auto x = [&](int dlu) { return kFrame + (dlu * clientWidth + kTemplateWidth / 2) / kTemplateWidth; };
+    const int frame = scaled(kFrame), caption = scaled(kCaption);
+    const int clientWidth = m_windowWidth - 2 * frame;
+    const int clientHeight = m_windowHeight - 2 * frame - caption;
+    const auto x = [&](int dlu) { return frame + (dlu * clientWidth + kTemplateWidth / 2) / kTemplateWidth; };
     const auto y = [&](int dlu) {
-      return kFrame + kCaption + (dlu * clientHeight + kTemplateHeight / 2) / kTemplateHeight;
+      return frame + caption + (dlu * clientHeight + kTemplateHeight / 2) / kTemplateHeight;
     };
     return {x(r.x) + 2, y(r.y) + 2, x(r.x + r.cx) - 2, y(r.y + r.cy) - 2};
   }
@@ -387,7 +404,7 @@ class ProgramE2eTest : public ::testing::Test {
   }
 
   static constexpr uid_t kNobody = 65534;
-  e2e::XvfbServer m_server;
+  e2e::XvfbServer m_server{1600, 1200};  // room for the window at 192 DPI
   std::unique_ptr<e2e::XObserver> m_observer;
   e2e::SharedTempDir m_dir;
   std::string m_program;
@@ -396,6 +413,7 @@ class ProgramE2eTest : public ::testing::Test {
   int m_windowWidth = 0;
   int m_windowHeight = 0;
   pid_t m_pid = 0;
+  int m_dpi = 96;
 };
 
 void ExpectOthersAsBefore(const Answers& now, const Answers& before) {
@@ -516,7 +534,7 @@ TEST_P(ProgramEndingTest, EndsTheProgramWithStatusZero) {
   if (GetParam() == Ending::EscapeKey) {
     key("Escape");
   } else {
-    clickAt(onScreen({m_windowWidth - kFrame - kCloseBoxWidth / 2, kFrame + kCaption / 2}));
+    clickAt(onScreen({m_windowWidth - scaled(kFrame + kCloseBoxWidth / 2), scaled(kFrame + kCaption / 2)}));
   }
   EXPECT_TRUE(endedWith(0));
   EXPECT_EQ(shownWindow(kMainTitle), 0u);
@@ -527,6 +545,46 @@ INSTANTIATE_TEST_SUITE_P(Ways, ProgramEndingTest, ::testing::Values(Ending::Esca
                          [](const ::testing::TestParamInfo<Ending>& info) {
                            return info.param == Ending::EscapeKey ? std::string("EscapeKey")
                                                                   : std::string("CloseBox");
+                         });
+
+// On a screen of 144 or 192 DPI the window, its frame, its message box and its About box grow with
+// the screen, and the program works as on any other.
+class ProgramOnScaledScreenTest : public ProgramE2eTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ProgramOnScaledScreenTest, TheWindowGrowsWithTheScreenAndAClickStillBlocks) {
+  const std::string dpi = std::to_string(GetParam()) + "dpi";
+  writeHosts(kHosts);
+  ASSERT_NO_FATAL_FAILURE(setScreenDpi(GetParam()));
+  ASSERT_NO_FATAL_FAILURE(start());
+  const double scale = GetParam() / 96.0;
+  EXPECT_NEAR(m_windowWidth - 2 * scaled(kFrame), kClientWidth * scale, 2.0);
+  // Heights follow the font's cell height, which rounds to whole pixels: in proportion within 5%.
+  EXPECT_NEAR(m_windowHeight - 2 * scaled(kFrame) - scaled(kCaption), kClientHeight * scale,
+              kClientHeight * scale * 0.05);
+  shoot(m_window, "program_main_" + dpi + ".png");
+
+  clickControl(kActionButton);
+  ASSERT_NO_FATAL_FAILURE(answerMessageBox(Icon::Information, "program_message_" + dpi + ".png"));
+  const Answers blocked = lookup();
+  for (const auto& name : ServiceNames()) EXPECT_EQ(blocked.at(name), "127.0.0.1 " + name + ";") << name;
+
+  clickControl(kAboutLink);
+  unsigned long about = 0;
+  ASSERT_TRUE(waitForWindow(kAboutTitle, about)) << "the About link opened no About box";
+  moveAway();
+  platform::gdi::Surface aboutPixels;
+  EXPECT_TRUE(stillPicture(about, aboutPixels));
+  EXPECT_NEAR(aboutPixels.width, 368.0 * scale, 0.05 * 368 * scale);  // 368 pixels wide at 96 DPI
+  shoot(about, "program_about_" + dpi + ".png");
+  key("Escape");
+  EXPECT_TRUE(waitForNoWindow(kAboutTitle));
+  key("Escape");
+  EXPECT_TRUE(endedWith(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ProgramOnScaledScreenTest, ::testing::Values(144, 192),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::to_string(info.param) + "dpi";
                          });
 
 }  // namespace

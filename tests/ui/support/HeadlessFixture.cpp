@@ -59,7 +59,7 @@ std::uint32_t Pixel(COLORREF color) {
 }
 
 void HeadlessFixture::SetUp() {
-  auto backend = std::make_unique<display::headless::HeadlessBackend>();
+  auto backend = std::make_unique<display::headless::HeadlessBackend>(SIZE{1280, 1024}, screenDpi());
   m_screen = backend.get();
   display::SetBackend(std::move(backend));
   registerClass(kClassWithDoubleClicks, CS_DBLCLKS);

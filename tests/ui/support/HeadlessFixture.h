@@ -36,6 +36,8 @@ class HeadlessFixture : public ::testing::Test {
   void TearDown() override;
 
   platform::display::headless::HeadlessBackend& screen() { return *m_screen; }
+  // The resolution of the fixture's screen; a test class overrides it to run on a scaled screen.
+  virtual int screenDpi() const { return 96; }
 
   // Handles every sent, posted, input, paint and due timer message until none is left.
   void pumpUntilIdle();

@@ -1,0 +1,155 @@
+// The program on screens of 96, 144 and 192 DPI: the frame, the dialog units and the system's own
+// fonts scale with the screen; the dialogs' own font heights and the banner picture are scaled by
+// the program; the window icon is the group's own image of the scaled icon size; the button
+// pictures, which have one size only, keep it; message boxes are laid out at the screen's scale.
+#include "ProgramFixture.h"
+
+namespace programtest {
+namespace {
+
+class HighDpiTest : public ProgramFixture, public ::testing::WithParamInterface<int> {
+ protected:
+  int screenDpi() const override { return GetParam(); }
+  int scaled(int lengthAt96) const { return ::MulDiv(lengthAt96, GetParam(), 96); }
+
+  static LONG fontHeightOf(HWND control) {
+    LOGFONT lf{};
+    ::GetObjectA(reinterpret_cast<HFONT>(::SendMessageA(control, WM_GETFONT, 0, 0)), sizeof lf, &lf);
+    return lf.lfHeight;
+  }
+  static SIZE iconSize(HICON icon) {
+    ICONINFO info{};
+    if (!::GetIconInfo(icon, &info)) return {};
+    ::DeleteObject(info.hbmColor);
+    ::DeleteObject(info.hbmMask);
+    return {static_cast<LONG>(info.xHotspot * 2), static_cast<LONG>(info.yHotspot * 2)};
+  }
+  static SIZE bitmapSize(HBITMAP bitmap) {
+    BITMAP bm{};
+    ::GetObjectA(bitmap, sizeof bm, &bm);
+    return {bm.bmWidth, bm.bmHeight};
+  }
+};
+
+TEST_P(HighDpiTest, SystemMetricsFollowTheScreen) {
+  struct Metric {
+    int index;
+    int at96;
+  };
+  const Metric scaledMetrics[] = {{SM_CYCAPTION, 23}, {SM_CXFIXEDFRAME, 3}, {SM_CXFRAME, 4}, {SM_CXEDGE, 2},
+                                  {SM_CXICON, 32},    {SM_CXSMICON, 16},   {SM_CXDRAG, 4}};
+  for (const auto& m : scaledMetrics) {
+    SCOPED_TRACE(m.index);
+    EXPECT_EQ(::GetSystemMetrics(m.index), scaled(m.at96));
+  }
+  EXPECT_EQ(::GetSystemMetrics(SM_CXBORDER), 1);
+  HDC dc = ::GetDC(nullptr);
+  EXPECT_EQ(::GetDeviceCaps(dc, LOGPIXELSY), GetParam());
+  ::ReleaseDC(nullptr, dc);
+  LOGFONT gui{};
+  ::GetObjectA(::GetStockObject(DEFAULT_GUI_FONT), sizeof gui, &gui);
+  EXPECT_EQ(gui.lfHeight, -::MulDiv(8, GetParam(), 72));
+}
+
+TEST_P(HighDpiTest, MainDialogScalesFrameUnitsFontsIconAndBanner) {
+  writeHosts(kPlainHosts);
+  TestLintelDlg dlg(&m_script);
+  m_script.add([&](HWND dialog) {
+    CRect window, client;
+    ::GetWindowRect(dialog, &window);
+    ::GetClientRect(dialog, &client);
+    CPoint origin(0, 0);
+    ::ClientToScreen(dialog, &origin);
+    // Caption and frame: the caption's height above the fixed frame's width.
+    const int frame = ::GetSystemMetrics(SM_CXFIXEDFRAME);
+    EXPECT_EQ(origin.x - window.left, frame);
+    EXPECT_EQ(origin.y - window.top, frame + ::GetSystemMetrics(SM_CYCAPTION));
+    // Dialog units come from the template's 8-point font at this resolution: 515 pixels wide at 96
+    // DPI, in proportion elsewhere (within the rounding of the font's average width).
+    EXPECT_NEAR(client.Width(), 515.0 * GetParam() / 96, 2.0);
+    // A dialog unit's height is an eighth of the template font's cell height at this resolution.
+    EXPECT_EQ(fontHeightOf(dialog), -::MulDiv(8, GetParam(), 72));
+    HDC dc = ::GetDC(dialog);
+    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageA(dialog, WM_GETFONT, 0, 0)));
+    TEXTMETRICA tm{};
+    ::GetTextMetricsA(dc, &tm);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(dialog, dc);
+    CRect units(0, 0, 4, 8);
+    ::MapDialogRect(dialog, &units);
+    EXPECT_EQ(units.bottom, tm.tmHeight);
+    EXPECT_NEAR(tm.tmHeight, 13.0 * GetParam() / 96, 1.5);
+    // The program's own font heights, drawn for 96 DPI, grow with the screen.
+    EXPECT_EQ(fontHeightOf(::GetDlgItem(dialog, IDC_STATUS_CAPTION)), scaled(21));
+    EXPECT_EQ(fontHeightOf(::GetDlgItem(dialog, IDC_UNBLOCKED)), scaled(24));
+    EXPECT_EQ(fontHeightOf(::GetDlgItem(dialog, IDC_MORE_TOOLS)), scaled(12));
+    EXPECT_EQ(ButtonPeek::CaptionFont(dlg.m_btnAction).lfHeight, scaled(19));
+    // The window icon is the application icon's own image of the large icon size.
+    HICON big = reinterpret_cast<HICON>(::SendMessageA(dialog, WM_GETICON, ICON_BIG, 0));
+    const int iconSide = ::GetSystemMetrics(SM_CXICON);
+    EXPECT_EQ(iconSize(big).cx, iconSide);
+    EXPECT_TRUE(IconIs(big, IDR_MAINFRAME, iconSide));
+    // Pictures with one size keep it.
+    EXPECT_EQ(iconSize(ButtonPeek::Main(dlg.m_btnAction)).cx, 32);
+    EXPECT_EQ(iconSize(ButtonPeek::Main(dlg.m_btnStatus)).cx, 128);
+    // The banner spans the client width by the dialog's rule; on a scaled screen its picture is
+    // stretched to it, at 96 DPI it is the bitmap as drawn.
+    CRect banner;
+    dlg.m_picBanner.GetClientRect(&banner);
+    EXPECT_EQ(banner.Width(), client.Width());
+    EXPECT_EQ(banner.Height(), client.Width() * 103 / 514);
+    const SIZE picture = bitmapSize(dlg.m_picBanner.GetBitmap());
+    if (GetParam() == 96) {
+      EXPECT_EQ(picture.cx, 514);
+      EXPECT_EQ(picture.cy, 103);
+    } else {
+      EXPECT_EQ(picture.cx, banner.Width());
+      EXPECT_EQ(picture.cy, banner.Height());
+    }
+    EXPECT_TRUE(writePng(dialog, outputPath(("main_dialog_" + std::to_string(GetParam()) + "dpi.png").c_str())));
+    key(VK_ESCAPE, 0x1B);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_TRUE(m_script.finished());
+}
+
+TEST_P(HighDpiTest, MessageBoxIsLaidOutAtTheScreensScale) {
+  writeHosts(kPlainHosts);
+  TestLintelDlg dlg(&m_script);
+  m_script.add([this](HWND dialog) { clickControl(dialog, IDOK); });
+  m_script.add([this](HWND box) {
+    ASSERT_TRUE(isMessageBox(box));
+    EXPECT_TRUE(readMessageBox(box).informationIcon);
+    CRect icon, button;
+    ::GetWindowRect(::GetDlgItem(box, 20), &icon);
+    ::GetWindowRect(::GetDlgItem(box, IDOK), &button);
+    EXPECT_EQ(icon.Width(), ::GetSystemMetrics(SM_CXICON));
+    EXPECT_EQ(button.Width(), scaled(88));
+    EXPECT_EQ(button.Height(), scaled(26));
+    EXPECT_EQ(fontHeightOf(::GetDlgItem(box, IDOK)), -::MulDiv(9, GetParam(), 72));
+    EXPECT_TRUE(writePng(box, outputPath(("message_box_" + std::to_string(GetParam()) + "dpi.png").c_str())));
+    key(VK_RETURN, '\r');
+  });
+  m_script.add([this](HWND) { key(VK_ESCAPE, 0x1B); });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_TRUE(m_script.finished());
+}
+
+TEST_P(HighDpiTest, AboutTitleFontGrowsWithTheScreen) {
+  CAboutDlg dlg;
+  m_script.add([this](HWND about) {
+    EXPECT_EQ(fontHeightOf(::GetDlgItem(about, IDC_ABOUT_TITLE)), scaled(16));
+    EXPECT_TRUE(writePng(about, outputPath(("about_box_" + std::to_string(GetParam()) + "dpi.png").c_str())));
+    key(VK_ESCAPE, 0x1B);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_TRUE(m_script.finished());
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, HighDpiTest, ::testing::Values(96, 144, 192),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::to_string(info.param) + "dpi";
+                         });
+
+}  // namespace
+}  // namespace programtest
