@@ -101,8 +101,18 @@ HANDLE makeImage(HMODULE module, LPCSTR name, UINT type, int cx, int cy, UINT fl
     if (cx == 0) cx = GetSystemMetrics(SM_CXICON);
     if (cy == 0) cy = GetSystemMetrics(SM_CYICON);
     std::optional<Picture> picture = LoadIconPicture(module, name, cx, cy, !ownSize);
-    return picture ? reinterpret_cast<HANDLE>(gdi::CreateIconFromSurface(toSurface(std::move(*picture))))
-                   : nullptr;
+    if (!picture) return nullptr;
+    // A shared icon keeps its resource, so that drawn at another size it shows that size's image.
+    gdi::IconImageAt imageAt;
+    if (flags & LR_SHARED) {
+      const bool numbered = IS_INTRESOURCE(name);
+      imageAt = [module, numbered, number = numbered ? name : nullptr,
+                 text = numbered ? std::string() : std::string(name)](int width, int height) {
+        std::optional<Picture> image = LoadIconPicture(module, numbered ? number : text.c_str(), width, height, true);
+        return image ? std::optional<gdi::Surface>(toSurface(std::move(*image))) : std::nullopt;
+      };
+    }
+    return reinterpret_cast<HANDLE>(gdi::CreateIconFromSurface(toSurface(std::move(*picture)), std::move(imageAt)));
   }
   if (type == IMAGE_BITMAP) {
     std::optional<Picture> picture = LoadBitmapPicture(module, name);

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "platform/win32/gdi/gdi.h"
 #include "platform/win32/gdi/surface.h"
@@ -138,16 +140,26 @@ class FontObject : public GdiObject {
 // An icon: a 32-bit picture with straight alpha and its hot spot.
 class IconObject : public GdiObject {
  public:
-  IconObject(Surface pixels, POINT hotSpot, bool isIcon)
-      : GdiObject(ObjectKind::Icon), m_pixels(std::move(pixels)), m_hotSpot(hotSpot), m_isIcon(isIcon) {}
+  IconObject(Surface pixels, POINT hotSpot, bool isIcon, IconImageAt imageAt = {})
+      : GdiObject(ObjectKind::Icon),
+        m_pixels(std::move(pixels)),
+        m_hotSpot(hotSpot),
+        m_isIcon(isIcon),
+        m_imageAt(std::move(imageAt)) {}
   const Surface& pixels() const { return m_pixels; }
   POINT hotSpot() const { return m_hotSpot; }
   bool isIcon() const { return m_isIcon; }
+  // The picture to draw at cx x cy: the resource's own image for that size when the icon came
+  // from a resource of several sizes (kept once made), else its one picture resampled.
+  Surface pictureAt(int cx, int cy) const;
 
  private:
   Surface m_pixels;
   POINT m_hotSpot;
   bool m_isIcon;
+  IconImageAt m_imageAt;
+  mutable std::mutex m_sizesMutex;
+  mutable std::map<std::pair<int, int>, Surface> m_sizes;
 };
 
 // Pixel helpers: COLORREF is 0x00BBGGRR, framebuffer pixels are 0xAARRGGBB.

@@ -173,10 +173,24 @@ Surface ComplexImage(DRAWSTATEPROC callback, LPARAM data, WPARAM wData, int cx, 
 
 namespace platform::gdi {
 
-HICON CreateIconFromSurface(const Surface& pixels) {
+HICON CreateIconFromSurface(const Surface& pixels) { return CreateIconFromSurface(pixels, {}); }
+
+HICON CreateIconFromSurface(const Surface& pixels, IconImageAt imageAt) {
   if (pixels.width <= 0 || pixels.height <= 0) return nullptr;
-  return InsertObject<HICON>(
-      std::make_shared<IconObject>(WithUsableAlpha(pixels), POINT{pixels.width / 2, pixels.height / 2}, true));
+  return InsertObject<HICON>(std::make_shared<IconObject>(
+      WithUsableAlpha(pixels), POINT{pixels.width / 2, pixels.height / 2}, true, std::move(imageAt)));
+}
+
+Surface IconObject::pictureAt(int cx, int cy) const {
+  if (cx == m_pixels.width && cy == m_pixels.height) return m_pixels;
+  if (!m_imageAt) return Resample(m_pixels, cx, cy);
+  std::lock_guard lock(m_sizesMutex);
+  const auto key = std::pair{cx, cy};
+  if (const auto it = m_sizes.find(key); it != m_sizes.end()) return it->second;
+  std::optional<Surface> image = m_imageAt(cx, cy);
+  Surface picture = image && image->width == cx && image->height == cy ? WithUsableAlpha(std::move(*image))
+                                                                       : Resample(m_pixels, cx, cy);
+  return m_sizes.emplace(key, std::move(picture)).first->second;
 }
 
 bool GetIconSurface(HICON icon, Surface& out) {
@@ -255,7 +269,7 @@ BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT /*step*/,
   }
   RasterTarget target = context->target();
   const POINT at = context->toDevice(x, y);
-  PaintImage(target, Resample(pixels, cx, cy), at.x, at.y, cx, cy, flags);
+  PaintImage(target, object->pictureAt(cx, cy), at.x, at.y, cx, cy, flags);
   return TRUE;
 }
 

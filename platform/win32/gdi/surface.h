@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/win32/windef.h"
@@ -58,6 +60,11 @@ void ReleaseSurfaceDC(HDC dc);
 // (straight, not premultiplied; hot spot at the centre) and a device bitmap holding a copy of
 // `pixels`. Both belong to the caller (DestroyIcon / DeleteObject).
 HICON CreateIconFromSurface(const Surface& pixels);
+// The same for an icon loaded from a resource that holds it at several sizes: drawn at another size
+// than its own, it shows the resource's image for that size (as Windows does for shared icons).
+// `imageAt` gives that image, scaled to exactly cx x cy, or nothing.
+using IconImageAt = std::function<std::optional<Surface>(int cx, int cy)>;
+HICON CreateIconFromSurface(const Surface& pixels, IconImageAt imageAt);
 HBITMAP CreateBitmapFromSurface(const Surface& pixels);
 
 // The surface a DC draws on (null for an invalid handle), for tests and for presenting.

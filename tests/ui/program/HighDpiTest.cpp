@@ -3,6 +3,7 @@
 // the program; the window icon is the group's own image of the scaled icon size; the button
 // pictures, which have one size only, keep it; message boxes are laid out at the screen's scale.
 #include "ProgramFixture.h"
+#include "platform/win32/gdi/surface.h"
 
 namespace programtest {
 namespace {
@@ -23,6 +24,35 @@ class HighDpiTest : public ProgramFixture, public ::testing::WithParamInterface<
     ::DeleteObject(info.hbmColor);
     ::DeleteObject(info.hbmMask);
     return {static_cast<LONG>(info.xHotspot * 2), static_cast<LONG>(info.yHotspot * 2)};
+  }
+  // Whether the caption's icon has the pixels of the icon resource's image of SM_CXSMICON drawn on
+  // the caption's white.
+  bool captionShowsIcon(HWND window, UINT id) const {
+    const int side = ::GetSystemMetrics(SM_CXSMICON);
+    const int left = ::GetSystemMetrics(SM_CXFIXEDFRAME) + scaled(8);
+    const int top = ::GetSystemMetrics(SM_CXFIXEDFRAME) + (::GetSystemMetrics(SM_CYCAPTION) - side) / 2;
+    HICON image = static_cast<HICON>(::LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(id), IMAGE_ICON, side,
+                                                  side, 0));
+    HDC screenDc = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screenDc);
+    HBITMAP canvas = ::CreateCompatibleBitmap(screenDc, side, side);
+    ::ReleaseDC(nullptr, screenDc);
+    HGDIOBJ old = ::SelectObject(memory, canvas);
+    RECT all{0, 0, side, side};
+    ::FillRect(memory, &all, reinterpret_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    ::DrawIconEx(memory, 0, 0, image, side, side, 0, nullptr, DI_NORMAL);
+    const platform::gdi::Surface shownWindow = shown(window);
+    int differences = 0;
+    for (int y = 0; y < side; ++y) {
+      for (int x = 0; x < side; ++x) {
+        differences += (shownWindow.at(left + x, top + y) & 0xFFFFFFu) != (uitest::Pixel(::GetPixel(memory, x, y)) & 0xFFFFFFu);
+      }
+    }
+    ::SelectObject(memory, old);
+    ::DeleteObject(canvas);
+    ::DeleteDC(memory);
+    ::DestroyIcon(image);
+    return differences == 0;
   }
   static SIZE bitmapSize(HBITMAP bitmap) {
     BITMAP bm{};
@@ -89,6 +119,9 @@ TEST_P(HighDpiTest, MainDialogScalesFrameUnitsFontsIconAndBanner) {
     const int iconSide = ::GetSystemMetrics(SM_CXICON);
     EXPECT_EQ(iconSize(big).cx, iconSide);
     EXPECT_TRUE(IconIs(big, IDR_MAINFRAME, iconSide));
+    // The caption shows the application icon's own image of the small icon size, not the large
+    // one shrunk.
+    EXPECT_TRUE(captionShowsIcon(dialog, IDR_MAINFRAME));
     // Pictures with one size keep it.
     EXPECT_EQ(iconSize(ButtonPeek::Main(dlg.m_btnAction)).cx, 32);
     EXPECT_EQ(iconSize(ButtonPeek::Main(dlg.m_btnStatus)).cx, 128);
