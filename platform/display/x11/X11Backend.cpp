@@ -21,43 +21,12 @@
 
 #include "platform/win32/gdi/surface.h"
 
-namespace platform::display::x11 {
-
-namespace {
-
-// Xlib's headers define FocusIn, FocusOut, Expose and others as macros; the event kinds they would
-// clash with are named here, before those headers come in.
-constexpr EventKind kMouseMove = EventKind::MouseMove;
-constexpr EventKind kButtonDown = EventKind::ButtonDown;
-constexpr EventKind kButtonUp = EventKind::ButtonUp;
-constexpr EventKind kWheel = EventKind::Wheel;
-constexpr EventKind kPointerLeft = EventKind::PointerLeft;
-constexpr EventKind kKeyDown = EventKind::KeyDown;
-constexpr EventKind kKeyUp = EventKind::KeyUp;
-constexpr EventKind kFocusIn = EventKind::FocusIn;
-constexpr EventKind kFocusOut = EventKind::FocusOut;
-constexpr EventKind kCloseRequest = EventKind::CloseRequest;
-constexpr EventKind kExpose = EventKind::Expose;
-constexpr EventKind kIconified = EventKind::Iconified;
-constexpr EventKind kRestored = EventKind::Restored;
-constexpr EventKind kConfigured = EventKind::Configured;
-constexpr EventKind kKeyboardState = EventKind::KeyboardState;
-// X.h also defines CursorShape.
-using Shape = CursorShape;
-
-}  // namespace
-
-}  // namespace platform::display::x11
-
-#include <X11/XKBlib.h>
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/cursorfont.h>
-#include <X11/extensions/XShm.h>
-#include <X11/keysym.h>
+#include "platform/display/x11/KeyTable.h"
+#include "platform/display/x11/XlibHeaders.h"
 
 namespace platform::display::x11 {
+
+using namespace detail;
 
 namespace {
 
@@ -82,88 +51,13 @@ struct MotifWmHints {
 
 constexpr unsigned kButtonMasks = Button1Mask | Button2Mask | Button3Mask;
 
-std::uint32_t modifiersOf(unsigned state) {
-  std::uint32_t m = 0;
-  if (state & ShiftMask) m |= ModShift;
-  if (state & ControlMask) m |= ModControl;
-  if (state & Mod1Mask) m |= ModAlt;
-  if (state & Button1Mask) m |= ModLeftButton;
-  if (state & Button3Mask) m |= ModRightButton;
-  if (state & Button2Mask) m |= ModMiddleButton;
-  return m;
-}
-
-// The key code of the interface for an unshifted keysym; 0 for keys the window layer has no
-// code for (their typed text is still reported).
-KeyCode keyCodeOf(KeySym sym) {
-  if (sym >= XK_a && sym <= XK_z) return static_cast<KeyCode>('A' + (sym - XK_a));
-  if (sym >= XK_A && sym <= XK_Z) return static_cast<KeyCode>(sym);
-  if (sym >= XK_0 && sym <= XK_9) return static_cast<KeyCode>(sym);
-  if (sym >= XK_F1 && sym <= XK_F12) return static_cast<KeyCode>(keys::F1 + (sym - XK_F1));
-  switch (sym) {
-    case XK_BackSpace:
-      return keys::Backspace;
-    case XK_Tab:
-    case XK_ISO_Left_Tab:
-      return keys::Tab;
-    case XK_Return:
-    case XK_KP_Enter:
-      return keys::Return;
-    case XK_Shift_L:
-    case XK_Shift_R:
-      return keys::Shift;
-    case XK_Control_L:
-    case XK_Control_R:
-      return keys::Control;
-    case XK_Alt_L:
-    case XK_Alt_R:
-    case XK_Meta_L:
-    case XK_Meta_R:
-      return keys::Alt;
-    case XK_Pause:
-      return keys::Pause;
-    case XK_Caps_Lock:
-      return keys::CapsLock;
-    case XK_Escape:
-      return keys::Escape;
-    case XK_space:
-      return keys::Space;
-    case XK_Prior:
-      return keys::PageUp;
-    case XK_Next:
-      return keys::PageDown;
-    case XK_End:
-      return keys::End;
-    case XK_Home:
-      return keys::Home;
-    case XK_Left:
-      return keys::Left;
-    case XK_Up:
-      return keys::Up;
-    case XK_Right:
-      return keys::Right;
-    case XK_Down:
-      return keys::Down;
-    case XK_Insert:
-      return keys::Insert;
-    case XK_Delete:
-      return keys::Delete;
-    case XK_Menu:
-      return keys::Menu;
-    default:
-      return 0;
-  }
-}
-
-// The Unicode text a key typed: XLookupString gives Latin-1 bytes (control characters included,
-// as Windows' WM_CHAR has them); keysyms beyond Latin-1 carry their code point.
-std::uint32_t characterOf(XKeyEvent& key) {
+// The character a key typed, as XLookupString makes it of the key and the modifiers held.
+std::uint32_t typedCharacter(XKeyEvent& key) {
   char text[8] = {};
   KeySym typed = NoSymbol;
   const int length = XLookupString(&key, text, sizeof text, &typed, nullptr);
-  if (length == 1) return static_cast<unsigned char>(text[0]);
-  if ((typed & 0xFF000000UL) == 0x01000000UL) return static_cast<std::uint32_t>(typed & 0x00FFFFFFUL);
-  return 0;
+  const auto size = static_cast<std::size_t>(std::clamp(length, 0, static_cast<int>(sizeof text)));
+  return characterOf(std::string_view(text, size), typed);
 }
 
 // UTF-8 to Latin-1; false when a character has no Latin-1 form (or the text is not UTF-8).
@@ -787,7 +681,7 @@ void X11Backend::Impl::translateKey(XEvent& ev) {
   }
   e.kind = kKeyDown;
   e.repeat = !heldKeys.insert(code).second;
-  e.character = characterOf(ev.xkey);
+  e.character = typedCharacter(ev.xkey);
   if (e.key == 0 && e.character == 0) return;
   push(e);
 }
