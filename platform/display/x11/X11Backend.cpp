@@ -2,13 +2,10 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <chrono>
@@ -22,6 +19,8 @@
 #include "platform/win32/gdi/surface.h"
 
 #include "platform/display/x11/KeyTable.h"
+#include "platform/display/x11/SharedImage.h"
+#include "platform/display/x11/XErrors.h"
 #include "platform/display/x11/XlibHeaders.h"
 
 namespace platform::display::x11 {
@@ -29,15 +28,6 @@ namespace platform::display::x11 {
 using namespace detail;
 
 namespace {
-
-// Errors of requests that race with the server (focusing a window that was just unmapped, a grab
-// on a window not yet viewable) must not end the program, as Xlib's default handler would.
-std::atomic<int> g_lastErrorCode{0};
-
-int recordXError(Display*, XErrorEvent* error) {
-  g_lastErrorCode = error->error_code;
-  return 0;
-}
 
 // The window manager hints of the Motif convention, which every current window manager reads:
 // flags = decorations given, decorations = none, because the window layer draws its own frame.
@@ -85,63 +75,6 @@ bool sameRect(const RECT& a, const RECT& b) {
 int widthOf(const RECT& r) { return std::max<int>(1, r.right - r.left); }
 int heightOf(const RECT& r) { return std::max<int>(1, r.bottom - r.top); }
 
-// A MIT-SHM image shared with the server, for one surface size.
-class SharedImage {
- public:
-  static std::unique_ptr<SharedImage> create(Display* display, Visual* visual, int depth, int width,
-                                             int height) {
-    auto image = std::unique_ptr<SharedImage>(new SharedImage(display));
-    image->m_image =
-        XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &image->m_info,
-                        static_cast<unsigned>(width), static_cast<unsigned>(height));
-    if (!image->m_image) return nullptr;
-    const std::size_t bytes =
-        static_cast<std::size_t>(image->m_image->bytes_per_line) * static_cast<std::size_t>(height);
-    image->m_info.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (image->m_info.shmid < 0) return nullptr;
-    void* address = shmat(image->m_info.shmid, nullptr, 0);
-    // The segment goes away once both sides detach, even if this process dies first.
-    shmctl(image->m_info.shmid, IPC_RMID, nullptr);
-    if (address == reinterpret_cast<void*>(-1)) return nullptr;
-    image->m_info.shmaddr = image->m_image->data = static_cast<char*>(address);
-    image->m_info.readOnly = False;
-    // A server on another machine cannot attach; the error arrives asynchronously, hence the sync.
-    g_lastErrorCode = 0;
-    XShmAttach(display, &image->m_info);
-    XSync(display, False);
-    if (g_lastErrorCode != 0) return nullptr;
-    image->m_attached = true;
-    return image;
-  }
-
-  ~SharedImage() {
-    if (m_attached) {
-      XShmDetach(m_display, &m_info);
-      XSync(m_display, False);
-    }
-    if (m_info.shmaddr) shmdt(m_info.shmaddr);
-    if (m_image) {
-      m_image->data = nullptr;
-      XDestroyImage(m_image);
-    }
-  }
-
-  SharedImage(const SharedImage&) = delete;
-  SharedImage& operator=(const SharedImage&) = delete;
-
-  XImage* image() const { return m_image; }
-  int width() const { return m_image->width; }
-  int height() const { return m_image->height; }
-
- private:
-  explicit SharedImage(Display* display) : m_display(display) { m_info.shmid = -1; }
-
-  Display* m_display;
-  XShmSegmentInfo m_info{};
-  XImage* m_image = nullptr;
-  bool m_attached = false;
-};
-
 struct XSurface {
   SurfaceId id = 0;
   SurfaceKind kind = SurfaceKind::Normal;
@@ -157,8 +90,7 @@ struct XSurface {
   int pendingUnmaps = 0;
   bool reparented = false;  // a window manager put it into a frame of its own
   bool focusWhenMapped = false;
-  bool shmBusy = false;  // the server still reads the shared image
-  std::unique_ptr<SharedImage> shm;
+  WindowSharedImage sharedImage;
   std::deque<RECT> requestedRects;  // recent moves of the layer, to tell their echoes apart
 };
 
@@ -231,10 +163,7 @@ struct X11Backend::Impl {
   void setNormalHints(const XSurface& s);
   void setDecorationHints(const XSurface& s);
   void updateMapping(XSurface& s);
-  void presentShared(XSurface& s, const gdi::Surface& pixels, const RECT& r);
-  void presentPlain(XSurface& s, const gdi::Surface& pixels, const RECT& r);
-  void waitForSharedImage(XSurface& s);
-  unsigned long pixelValue(std::uint32_t argb) const;
+  ImageTarget imageTarget() const;
 
   std::uint64_t now() const;
   void push(Event event);
@@ -253,7 +182,7 @@ struct X11Backend::Impl {
 X11Backend::Impl::~Impl() {
   if (display) {
     for (auto& s : surfaces) {
-      s->shm.reset();
+      s->sharedImage.release();
       XDestroyWindow(display, s->window);
     }
     for (Cursor c : cursors) {
@@ -276,7 +205,7 @@ bool X11Backend::Impl::init(const Options& options, std::string* error) {
     if (error) *error = std::string("cannot create an eventfd: ") + std::strerror(errno);
     return false;
   }
-  XSetErrorHandler(recordXError);
+  installErrorRecorder();
   screen = DefaultScreen(display);
   root = RootWindow(display, screen);
   visual = DefaultVisual(display, screen);
@@ -416,99 +345,8 @@ void X11Backend::Impl::updateMapping(XSurface& s) {
   }
 }
 
-// ---------------------------------------------------------------------------------------------
-// Presenting
-
-unsigned long X11Backend::Impl::pixelValue(std::uint32_t argb) const {
-  auto channel = [](std::uint32_t value, unsigned long mask) -> unsigned long {
-    if (!mask) return 0;
-    int shift = 0;
-    while (!((mask >> shift) & 1UL)) ++shift;
-    int bits = 0;
-    while ((mask >> (shift + bits)) & 1UL) ++bits;
-    const unsigned long scaled =
-        bits >= 8 ? (static_cast<unsigned long>(value) << (bits - 8)) : (value >> (8 - bits));
-    return (scaled << shift) & mask;
-  };
-  return channel((argb >> 16) & 0xFF, visual->red_mask) | channel((argb >> 8) & 0xFF, visual->green_mask) |
-         channel(argb & 0xFF, visual->blue_mask);
-}
-
-void X11Backend::Impl::waitForSharedImage(XSurface& s) {
-  if (!s.shmBusy) return;
-  struct Match {
-    Window window;
-    int type;
-  } match{s.window, shmCompletionType};
-  XEvent ev;
-  XIfEvent(
-      display, &ev,
-      [](Display*, XEvent* e, XPointer arg) -> Bool {
-        const auto* m = reinterpret_cast<const Match*>(arg);
-        return e->type == m->type && reinterpret_cast<XShmCompletionEvent*>(e)->drawable == m->window;
-      },
-      reinterpret_cast<XPointer>(&match));
-  s.shmBusy = false;
-}
-
-void X11Backend::Impl::presentShared(XSurface& s, const gdi::Surface& pixels, const RECT& r) {
-  waitForSharedImage(s);
-  if (!s.shm || s.shm->width() != pixels.width || s.shm->height() != pixels.height) {
-    s.shm.reset();
-    s.shm = SharedImage::create(display, visual, depth, pixels.width, pixels.height);
-    if (!s.shm) {
-      // The server shares no memory with us after all: every later frame goes the plain way.
-      sharedMemory = false;
-      presentPlain(s, pixels, r);
-      return;
-    }
-  }
-  XImage* image = s.shm->image();
-  const int width = r.right - r.left;
-  for (int y = r.top; y < r.bottom; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(image->data + y * image->bytes_per_line);
-    std::memcpy(row + r.left, pixels.pixels.data() + static_cast<std::size_t>(y) * pixels.width + r.left,
-                static_cast<std::size_t>(width) * 4);
-  }
-  XShmPutImage(display, s.window, gc, image, r.left, r.top, r.left, r.top, static_cast<unsigned>(width),
-               static_cast<unsigned>(r.bottom - r.top), True);
-  s.shmBusy = true;
-}
-
-void X11Backend::Impl::presentPlain(XSurface& s, const gdi::Surface& pixels, const RECT& r) {
-  const int width = r.right - r.left;
-  const int height = r.bottom - r.top;
-  if (directPixels) {
-    // Our framebuffer already has the server's layout: hand Xlib the rows as they are, and let
-    // XPutImage send just the dirty part of them.
-    XImage* image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0,
-                                 reinterpret_cast<char*>(const_cast<std::uint32_t*>(pixels.pixels.data())),
-                                 static_cast<unsigned>(pixels.width), static_cast<unsigned>(pixels.height),
-                                 32, pixels.width * 4);
-    if (!image) return;
-    image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
-    XPutImage(display, s.window, gc, image, r.left, r.top, r.left, r.top, static_cast<unsigned>(width),
-              static_cast<unsigned>(height));
-    image->data = nullptr;
-    XDestroyImage(image);
-    return;
-  }
-  // Any other visual: convert the dirty part pixel by pixel into an image of the server's format.
-  XImage* image =
-      XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
-                   static_cast<unsigned>(width), static_cast<unsigned>(height), BitmapPad(display), 0);
-  if (!image) return;
-  std::vector<char> data(static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(height));
-  image->data = data.data();
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      XPutPixel(image, x, y, pixelValue(pixels.at(r.left + x, r.top + y)));
-    }
-  }
-  XPutImage(display, s.window, gc, image, 0, 0, r.left, r.top, static_cast<unsigned>(width),
-            static_cast<unsigned>(height));
-  image->data = nullptr;
-  XDestroyImage(image);
+ImageTarget X11Backend::Impl::imageTarget() const {
+  return {display, visual, depth, gc, directPixels, shmCompletionType};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -773,7 +611,7 @@ void X11Backend::Impl::translate(XEvent& ev) {
   serverTime = serverTimeOf(ev);
   if (sharedMemory && ev.type == shmCompletionType) {
     auto* done = reinterpret_cast<XShmCompletionEvent*>(&ev);
-    if (XSurface* s = findWindow(done->drawable)) s->shmBusy = false;
+    if (XSurface* s = findWindow(done->drawable)) s->sharedImage.markRead();
     return;
   }
   switch (ev.type) {
@@ -909,8 +747,8 @@ void X11Backend::destroySurface(SurfaceId id) {
   }
   if (d.focused == id) d.focused = 0;
   if (d.lastMoveSurface == id) d.lastMoveSurface = 0;
-  d.waitForSharedImage(**it);
-  (*it)->shm.reset();
+  (*it)->sharedImage.waitUntilRead(d.imageTarget(), (*it)->window);
+  (*it)->sharedImage.release();
   XDestroyWindow(d.display, (*it)->window);
   d.surfaces.erase(it);
   // Events for a surface that no longer exists would reach nobody.
@@ -925,11 +763,13 @@ void X11Backend::present(SurfaceId id, const gdi::Surface& pixels, const RECT& d
   const RECT r{std::max<LONG>(0, dirty.left), std::max<LONG>(0, dirty.top),
                std::min<LONG>(pixels.width, dirty.right), std::min<LONG>(pixels.height, dirty.bottom)};
   if (r.right <= r.left || r.bottom <= r.top) return;
+  const ImageTarget target = d.imageTarget();
   if (d.sharedMemory) {
-    d.presentShared(*s, pixels, r);
-  } else {
-    d.presentPlain(*s, pixels, r);
+    if (s->sharedImage.present(target, s->window, pixels, r)) return;
+    // The server shares no memory with us after all: every later frame goes the plain way.
+    d.sharedMemory = false;
   }
+  putPlainImage(target, s->window, pixels, r);
 }
 
 void X11Backend::setTitle(SurfaceId id, std::string_view utf8) {
