@@ -20,6 +20,8 @@
 
 #include "platform/display/x11/KeyTable.h"
 #include "platform/display/x11/SharedImage.h"
+#include "platform/display/x11/WindowGeometry.h"
+#include "platform/display/x11/WindowHints.h"
 #include "platform/display/x11/XErrors.h"
 #include "platform/display/x11/XlibHeaders.h"
 
@@ -28,16 +30,6 @@ namespace platform::display::x11 {
 using namespace detail;
 
 namespace {
-
-// The window manager hints of the Motif convention, which every current window manager reads:
-// flags = decorations given, decorations = none, because the window layer draws its own frame.
-struct MotifWmHints {
-  unsigned long flags = 1UL << 1;
-  unsigned long functions = 0;
-  unsigned long decorations = 0;
-  long inputMode = 0;
-  unsigned long status = 0;
-};
 
 constexpr unsigned kButtonMasks = Button1Mask | Button2Mask | Button3Mask;
 
@@ -49,31 +41,6 @@ std::uint32_t typedCharacter(XKeyEvent& key) {
   const auto size = static_cast<std::size_t>(std::clamp(length, 0, static_cast<int>(sizeof text)));
   return characterOf(std::string_view(text, size), typed);
 }
-
-// UTF-8 to Latin-1; false when a character has no Latin-1 form (or the text is not UTF-8).
-bool toLatin1(std::string_view utf8, std::string& out) {
-  out.clear();
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size()) {
-      const auto next = static_cast<unsigned char>(utf8[++i]);
-      if ((next & 0xC0) != 0x80) return false;
-      out += static_cast<char>(((c & 0x03) << 6) | (next & 0x3F));
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
-bool sameRect(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-int widthOf(const RECT& r) { return std::max<int>(1, r.right - r.left); }
-int heightOf(const RECT& r) { return std::max<int>(1, r.bottom - r.top); }
 
 struct XSurface {
   SurfaceId id = 0;
@@ -108,9 +75,7 @@ struct X11Backend::Impl {
   int shmCompletionType = -1;
   bool detectableRepeat = false;
 
-  Atom wmProtocols = 0, wmDeleteWindow = 0, netWmPing = 0, netWmName = 0, netWmIconName = 0, netWmIcon = 0,
-       netWmPid = 0, netWmWindowType = 0, netWmWindowTypeNormal = 0, motifWmHints = 0, utf8String = 0,
-       wmSelection = 0;
+  WmAtoms atoms;
   std::array<Cursor, 7> cursors{};
 
   int wakeFd = -1;
@@ -160,8 +125,6 @@ struct X11Backend::Impl {
   XSurface* find(SurfaceId id) const;
   XSurface* findWindow(Window window) const;
   Cursor cursorFor(Shape shape);
-  void setNormalHints(const XSurface& s);
-  void setDecorationHints(const XSurface& s);
   void updateMapping(XSurface& s);
   ImageTarget imageTarget() const;
 
@@ -239,19 +202,7 @@ bool X11Backend::Impl::init(const Options& options, std::string* error) {
   Bool supported = False;
   detectableRepeat = XkbSetDetectableAutoRepeat(display, True, &supported) && supported;
 
-  wmProtocols = XInternAtom(display, "WM_PROTOCOLS", False);
-  wmDeleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
-  netWmPing = XInternAtom(display, "_NET_WM_PING", False);
-  netWmName = XInternAtom(display, "_NET_WM_NAME", False);
-  netWmIconName = XInternAtom(display, "_NET_WM_ICON_NAME", False);
-  netWmIcon = XInternAtom(display, "_NET_WM_ICON", False);
-  netWmPid = XInternAtom(display, "_NET_WM_PID", False);
-  netWmWindowType = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
-  netWmWindowTypeNormal = XInternAtom(display, "_NET_WM_WINDOW_TYPE_NORMAL", False);
-  motifWmHints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
-  utf8String = XInternAtom(display, "UTF8_STRING", False);
-  const std::string selection = "WM_S" + std::to_string(screen);
-  wmSelection = XInternAtom(display, selection.c_str(), False);
+  atoms = WmAtoms::intern(display, screen);
   return true;
 }
 
@@ -285,43 +236,7 @@ std::uint64_t X11Backend::Impl::now() const {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Window properties
-
-// The layer's windows have a fixed size: only the layer resizes them, so the window manager is
-// told that the smallest and the largest size are the size they have.
-void X11Backend::Impl::setNormalHints(const XSurface& s) {
-  XSizeHints hints{};
-  hints.flags = PPosition | USPosition | PSize | PMinSize | PMaxSize | PWinGravity;
-  hints.x = s.rect.left;
-  hints.y = s.rect.top;
-  hints.width = hints.min_width = hints.max_width = widthOf(s.rect);
-  hints.height = hints.min_height = hints.max_height = heightOf(s.rect);
-  hints.win_gravity = StaticGravity;
-  XSetWMNormalHints(display, s.window, &hints);
-}
-
-void X11Backend::Impl::setDecorationHints(const XSurface& s) {
-  MotifWmHints motif;
-  XChangeProperty(display, s.window, motifWmHints, motifWmHints, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(&motif), 5);
-  XChangeProperty(display, s.window, netWmWindowType, XA_ATOM, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(&netWmWindowTypeNormal), 1);
-  std::array<Atom, 2> protocols = {wmDeleteWindow, netWmPing};
-  XSetWMProtocols(display, s.window, protocols.data(), static_cast<int>(protocols.size()));
-  XWMHints wmHints{};
-  wmHints.flags = InputHint | StateHint;
-  wmHints.input = True;
-  wmHints.initial_state = NormalState;
-  XSetWMHints(display, s.window, &wmHints);
-  XClassHint classHint{};
-  classHint.res_name = program_invocation_short_name;
-  classHint.res_class = program_invocation_short_name;
-  XSetClassHint(display, s.window, &classHint);
-  const long pid = static_cast<long>(getpid());
-  XChangeProperty(display, s.window, netWmPid, XA_CARDINAL, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(&pid), 1);
-  setNormalHints(s);
-}
+// Mapping
 
 // Maps or unmaps the window as the layer's state says. A window manager keeps an icon or a
 // task-bar entry for an iconified window; with none, the window simply goes away until restored.
@@ -335,7 +250,7 @@ void X11Backend::Impl::updateMapping(XSurface& s) {
     return;
   }
   ++s.pendingUnmaps;
-  if (s.visible && XGetSelectionOwner(display, wmSelection) != None) {
+  if (s.visible && detail::hasWindowManager(display, atoms)) {
     XIconifyWindow(display, s.window, screen);
   } else if (s.kind == SurfaceKind::Normal) {
     // Withdrawing tells a window manager too, even while the window is iconic.
@@ -591,14 +506,14 @@ void X11Backend::Impl::translateConfigure(XSurface& s, const XConfigureEvent& ev
 }
 
 void X11Backend::Impl::answerClientMessage(XSurface& s, XClientMessageEvent& ev) {
-  if (ev.message_type != wmProtocols || ev.format != 32) return;
+  if (ev.message_type != atoms.wmProtocols || ev.format != 32) return;
   const auto protocol = static_cast<Atom>(ev.data.l[0]);
-  if (protocol == wmDeleteWindow) {
+  if (protocol == atoms.wmDeleteWindow) {
     Event e;
     e.kind = kCloseRequest;
     e.surface = s.id;
     push(e);
-  } else if (protocol == netWmPing) {
+  } else if (protocol == atoms.netWmPing) {
     // The window manager asks whether the program still answers: send the message back to root.
     XEvent reply{};
     reply.xclient = ev;
@@ -731,7 +646,7 @@ SurfaceId X11Backend::createSurface(SurfaceKind kind, const RECT& screenRect) {
       d.display, d.root, screenRect.left, screenRect.top, static_cast<unsigned>(widthOf(screenRect)),
       static_cast<unsigned>(heightOf(screenRect)), 0, d.depth, InputOutput, d.visual, mask, &attributes);
   if (!s->window) return 0;
-  if (kind == SurfaceKind::Normal) d.setDecorationHints(*s);
+  if (kind == SurfaceKind::Normal) setApplicationWindowHints(d.display, s->window, d.atoms, s->rect);
   d.surfaces.push_back(std::move(s));
   return d.surfaces.back()->id;
 }
@@ -775,45 +690,13 @@ void X11Backend::present(SurfaceId id, const gdi::Surface& pixels, const RECT& d
 void X11Backend::setTitle(SurfaceId id, std::string_view utf8) {
   Impl& d = *m_impl;
   Impl::Guard guard(d);
-  XSurface* s = d.find(id);
-  if (!s) return;
-  const std::string title(utf8);
-  const auto* bytes = reinterpret_cast<const unsigned char*>(title.data());
-  const int length = static_cast<int>(title.size());
-  XChangeProperty(d.display, s->window, d.netWmName, d.utf8String, 8, PropModeReplace, bytes, length);
-  XChangeProperty(d.display, s->window, d.netWmIconName, d.utf8String, 8, PropModeReplace, bytes, length);
-  // The ICCCM title, for window managers and tools that predate _NET_WM_NAME: Latin-1 (STRING)
-  // where every character has one, UTF8_STRING otherwise, which such tools read as well.
-  std::string latin1;
-  const bool isLatin1 = toLatin1(title, latin1);
-  XTextProperty property{};
-  property.encoding = isLatin1 ? XA_STRING : d.utf8String;
-  property.format = 8;
-  property.value =
-      reinterpret_cast<unsigned char*>(isLatin1 ? latin1.data() : const_cast<char*>(title.data()));
-  property.nitems = isLatin1 ? latin1.size() : title.size();
-  XSetWMName(d.display, s->window, &property);
-  XSetWMIconName(d.display, s->window, &property);
+  if (XSurface* s = d.find(id)) setTitleProperties(d.display, s->window, d.atoms, utf8);
 }
 
 void X11Backend::setIcon(SurfaceId id, const gdi::Surface* icon) {
   Impl& d = *m_impl;
   Impl::Guard guard(d);
-  XSurface* s = d.find(id);
-  if (!s) return;
-  if (!icon || icon->width <= 0 || icon->height <= 0) {
-    XDeleteProperty(d.display, s->window, d.netWmIcon);
-    return;
-  }
-  // _NET_WM_ICON: width, height, then straight-alpha ARGB pixels, each in a C long as Xlib's
-  // 32-bit property format wants on every architecture.
-  std::vector<long> data;
-  data.reserve(2 + icon->pixels.size());
-  data.push_back(icon->width);
-  data.push_back(icon->height);
-  for (std::uint32_t argb : icon->pixels) data.push_back(static_cast<long>(argb));
-  XChangeProperty(d.display, s->window, d.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(data.data()), static_cast<int>(data.size()));
+  if (XSurface* s = d.find(id)) setIconProperty(d.display, s->window, d.atoms, icon);
 }
 
 void X11Backend::setCursor(SurfaceId id, Shape shape) {
@@ -830,7 +713,7 @@ void X11Backend::moveResize(SurfaceId id, const RECT& screenRect) {
   s->rect = screenRect;
   s->requestedRects.push_back(screenRect);
   if (s->requestedRects.size() > 64) s->requestedRects.pop_front();
-  if (s->kind == SurfaceKind::Normal) d.setNormalHints(*s);
+  if (s->kind == SurfaceKind::Normal) setFixedSizeHints(d.display, s->window, screenRect);
   XMoveResizeWindow(d.display, s->window, screenRect.left, screenRect.top,
                     static_cast<unsigned>(widthOf(screenRect)), static_cast<unsigned>(heightOf(screenRect)));
 }
@@ -898,44 +781,11 @@ void X11Backend::grabPointer(SurfaceId id) {
   d.grab = result == GrabSuccess ? id : 0;
 }
 
-// _NET_WORKAREA: one rectangle (x, y, width, height) per desktop, set by the window manager from
-// the panels' struts; the current desktop's counts. Without one the whole screen is free.
 RECT X11Backend::workArea() {
   Impl& d = *m_impl;
   Impl::Guard guard(d);
   const RECT screen{0, 0, DisplayWidth(d.display, d.screen), DisplayHeight(d.display, d.screen)};
-  auto cardinals = [&](const char* name) {
-    std::vector<long> values;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    const Atom atom = XInternAtom(d.display, name, False);
-    if (XGetWindowProperty(d.display, d.root, atom, 0, 1024, False, XA_CARDINAL, &type, &format, &count,
-                           &after, &data) == Success &&
-        data) {
-      if (type == XA_CARDINAL && format == 32) {
-        const auto* items = reinterpret_cast<const long*>(data);
-        values.assign(items, items + count);
-      }
-      XFree(data);
-    }
-    return values;
-  };
-  const std::vector<long> areas = cardinals("_NET_WORKAREA");
-  const std::vector<long> current = cardinals("_NET_CURRENT_DESKTOP");
-  std::size_t desktop = current.empty() ? 0 : static_cast<std::size_t>(current.front());
-  if (4 * desktop + 4 > areas.size()) desktop = 0;
-  if (areas.size() < 4) return screen;
-  const long* a = areas.data() + 4 * desktop;
-  RECT area{static_cast<LONG>(a[0]), static_cast<LONG>(a[1]), static_cast<LONG>(a[0] + a[2]),
-            static_cast<LONG>(a[1] + a[3])};
-  area.left = std::max(area.left, screen.left);
-  area.top = std::max(area.top, screen.top);
-  area.right = std::min(area.right, screen.right);
-  area.bottom = std::min(area.bottom, screen.bottom);
-  if (area.right <= area.left || area.bottom <= area.top) return screen;
-  return area;
+  return workAreaOf(d.display, d.root, screen);
 }
 
 SIZE X11Backend::screenSize() {
@@ -1012,7 +862,7 @@ bool X11Backend::usesSharedMemory() const {
 
 bool X11Backend::hasWindowManager() const {
   Impl::Guard guard(*m_impl);
-  return XGetSelectionOwner(m_impl->display, m_impl->wmSelection) != None;
+  return detail::hasWindowManager(m_impl->display, m_impl->atoms);
 }
 
 }  // namespace platform::display::x11
