@@ -1,366 +1,38 @@
+// The backend class and its life cycle: the connection, the surfaces (creating, mapping, moving,
+// presenting), pointer and focus requests, and the wait for events with its wake-up eventfd. The
+// translation of X events is in EventTranslation.cpp, the key table in KeyTable.cpp, what the
+// window manager is told in WindowHints.cpp, and the MIT-SHM images in SharedImage.cpp.
 #include "platform/display/x11/X11Backend.h"
-#include "platform/display/x11/ScreenResolution.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <deque>
-#include <mutex>
-#include <optional>
-#include <unordered_set>
-#include <vector>
 
 #include "platform/win32/gdi/surface.h"
 
-namespace platform::display::x11 {
-
-namespace {
-
-// Xlib's headers define FocusIn, FocusOut, Expose and others as macros; the event kinds they would
-// clash with are named here, before those headers come in.
-constexpr EventKind kMouseMove = EventKind::MouseMove;
-constexpr EventKind kButtonDown = EventKind::ButtonDown;
-constexpr EventKind kButtonUp = EventKind::ButtonUp;
-constexpr EventKind kWheel = EventKind::Wheel;
-constexpr EventKind kPointerLeft = EventKind::PointerLeft;
-constexpr EventKind kKeyDown = EventKind::KeyDown;
-constexpr EventKind kKeyUp = EventKind::KeyUp;
-constexpr EventKind kFocusIn = EventKind::FocusIn;
-constexpr EventKind kFocusOut = EventKind::FocusOut;
-constexpr EventKind kCloseRequest = EventKind::CloseRequest;
-constexpr EventKind kExpose = EventKind::Expose;
-constexpr EventKind kIconified = EventKind::Iconified;
-constexpr EventKind kRestored = EventKind::Restored;
-constexpr EventKind kConfigured = EventKind::Configured;
-constexpr EventKind kKeyboardState = EventKind::KeyboardState;
-// X.h also defines CursorShape.
-using Shape = CursorShape;
-
-}  // namespace
-
-}  // namespace platform::display::x11
-
-#include <X11/XKBlib.h>
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/cursorfont.h>
-#include <X11/extensions/XShm.h>
-#include <X11/keysym.h>
+#include "platform/display/x11/ScreenResolution.h"
+#include "platform/display/x11/WindowGeometry.h"
+#include "platform/display/x11/X11BackendImpl.h"
+#include "platform/display/x11/XErrors.h"
 
 namespace platform::display::x11 {
 
-namespace {
+using namespace detail;
 
-// Errors of requests that race with the server (focusing a window that was just unmapped, a grab
-// on a window not yet viewable) must not end the program, as Xlib's default handler would.
-std::atomic<int> g_lastErrorCode{0};
-
-int recordXError(Display*, XErrorEvent* error) {
-  g_lastErrorCode = error->error_code;
-  return 0;
-}
-
-// The window manager hints of the Motif convention, which every current window manager reads:
-// flags = decorations given, decorations = none, because the window layer draws its own frame.
-struct MotifWmHints {
-  unsigned long flags = 1UL << 1;
-  unsigned long functions = 0;
-  unsigned long decorations = 0;
-  long inputMode = 0;
-  unsigned long status = 0;
-};
-
-constexpr unsigned kButtonMasks = Button1Mask | Button2Mask | Button3Mask;
-
-std::uint32_t modifiersOf(unsigned state) {
-  std::uint32_t m = 0;
-  if (state & ShiftMask) m |= ModShift;
-  if (state & ControlMask) m |= ModControl;
-  if (state & Mod1Mask) m |= ModAlt;
-  if (state & Button1Mask) m |= ModLeftButton;
-  if (state & Button3Mask) m |= ModRightButton;
-  if (state & Button2Mask) m |= ModMiddleButton;
-  return m;
-}
-
-// The key code of the interface for an unshifted keysym; 0 for keys the window layer has no
-// code for (their typed text is still reported).
-KeyCode keyCodeOf(KeySym sym) {
-  if (sym >= XK_a && sym <= XK_z) return static_cast<KeyCode>('A' + (sym - XK_a));
-  if (sym >= XK_A && sym <= XK_Z) return static_cast<KeyCode>(sym);
-  if (sym >= XK_0 && sym <= XK_9) return static_cast<KeyCode>(sym);
-  if (sym >= XK_F1 && sym <= XK_F12) return static_cast<KeyCode>(keys::F1 + (sym - XK_F1));
-  switch (sym) {
-    case XK_BackSpace:
-      return keys::Backspace;
-    case XK_Tab:
-    case XK_ISO_Left_Tab:
-      return keys::Tab;
-    case XK_Return:
-    case XK_KP_Enter:
-      return keys::Return;
-    case XK_Shift_L:
-    case XK_Shift_R:
-      return keys::Shift;
-    case XK_Control_L:
-    case XK_Control_R:
-      return keys::Control;
-    case XK_Alt_L:
-    case XK_Alt_R:
-    case XK_Meta_L:
-    case XK_Meta_R:
-      return keys::Alt;
-    case XK_Pause:
-      return keys::Pause;
-    case XK_Caps_Lock:
-      return keys::CapsLock;
-    case XK_Escape:
-      return keys::Escape;
-    case XK_space:
-      return keys::Space;
-    case XK_Prior:
-      return keys::PageUp;
-    case XK_Next:
-      return keys::PageDown;
-    case XK_End:
-      return keys::End;
-    case XK_Home:
-      return keys::Home;
-    case XK_Left:
-      return keys::Left;
-    case XK_Up:
-      return keys::Up;
-    case XK_Right:
-      return keys::Right;
-    case XK_Down:
-      return keys::Down;
-    case XK_Insert:
-      return keys::Insert;
-    case XK_Delete:
-      return keys::Delete;
-    case XK_Menu:
-      return keys::Menu;
-    default:
-      return 0;
-  }
-}
-
-// The Unicode text a key typed: XLookupString gives Latin-1 bytes (control characters included,
-// as Windows' WM_CHAR has them); keysyms beyond Latin-1 carry their code point.
-std::uint32_t characterOf(XKeyEvent& key) {
-  char text[8] = {};
-  KeySym typed = NoSymbol;
-  const int length = XLookupString(&key, text, sizeof text, &typed, nullptr);
-  if (length == 1) return static_cast<unsigned char>(text[0]);
-  if ((typed & 0xFF000000UL) == 0x01000000UL) return static_cast<std::uint32_t>(typed & 0x00FFFFFFUL);
-  return 0;
-}
-
-// UTF-8 to Latin-1; false when a character has no Latin-1 form (or the text is not UTF-8).
-bool toLatin1(std::string_view utf8, std::string& out) {
-  out.clear();
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size()) {
-      const auto next = static_cast<unsigned char>(utf8[++i]);
-      if ((next & 0xC0) != 0x80) return false;
-      out += static_cast<char>(((c & 0x03) << 6) | (next & 0x3F));
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
-bool sameRect(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-int widthOf(const RECT& r) { return std::max<int>(1, r.right - r.left); }
-int heightOf(const RECT& r) { return std::max<int>(1, r.bottom - r.top); }
-
-// A MIT-SHM image shared with the server, for one surface size.
-class SharedImage {
- public:
-  static std::unique_ptr<SharedImage> create(Display* display, Visual* visual, int depth, int width,
-                                             int height) {
-    auto image = std::unique_ptr<SharedImage>(new SharedImage(display));
-    image->m_image =
-        XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &image->m_info,
-                        static_cast<unsigned>(width), static_cast<unsigned>(height));
-    if (!image->m_image) return nullptr;
-    const std::size_t bytes =
-        static_cast<std::size_t>(image->m_image->bytes_per_line) * static_cast<std::size_t>(height);
-    image->m_info.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (image->m_info.shmid < 0) return nullptr;
-    void* address = shmat(image->m_info.shmid, nullptr, 0);
-    // The segment goes away once both sides detach, even if this process dies first.
-    shmctl(image->m_info.shmid, IPC_RMID, nullptr);
-    if (address == reinterpret_cast<void*>(-1)) return nullptr;
-    image->m_info.shmaddr = image->m_image->data = static_cast<char*>(address);
-    image->m_info.readOnly = False;
-    // A server on another machine cannot attach; the error arrives asynchronously, hence the sync.
-    g_lastErrorCode = 0;
-    XShmAttach(display, &image->m_info);
-    XSync(display, False);
-    if (g_lastErrorCode != 0) return nullptr;
-    image->m_attached = true;
-    return image;
-  }
-
-  ~SharedImage() {
-    if (m_attached) {
-      XShmDetach(m_display, &m_info);
-      XSync(m_display, False);
-    }
-    if (m_info.shmaddr) shmdt(m_info.shmaddr);
-    if (m_image) {
-      m_image->data = nullptr;
-      XDestroyImage(m_image);
-    }
-  }
-
-  SharedImage(const SharedImage&) = delete;
-  SharedImage& operator=(const SharedImage&) = delete;
-
-  XImage* image() const { return m_image; }
-  int width() const { return m_image->width; }
-  int height() const { return m_image->height; }
-
- private:
-  explicit SharedImage(Display* display) : m_display(display) { m_info.shmid = -1; }
-
-  Display* m_display;
-  XShmSegmentInfo m_info{};
-  XImage* m_image = nullptr;
-  bool m_attached = false;
-};
-
-struct XSurface {
-  SurfaceId id = 0;
-  SurfaceKind kind = SurfaceKind::Normal;
-  Window window = 0;
-  RECT rect{};             // the screen rectangle the layer gave it
-  bool visible = false;    // the layer wants it shown
-  bool iconified = false;  // minimized, by the layer or by the desktop
-  bool mapped = false;     // the server says it is mapped
-  // Where our own map and unmap requests lead, and how many of their notices are still to come:
-  // a notice beyond those is the desktop's doing.
-  bool wantMapped = false;
-  int pendingMaps = 0;
-  int pendingUnmaps = 0;
-  bool reparented = false;  // a window manager put it into a frame of its own
-  bool focusWhenMapped = false;
-  bool shmBusy = false;  // the server still reads the shared image
-  std::unique_ptr<SharedImage> shm;
-  std::deque<RECT> requestedRects;  // recent moves of the layer, to tell their echoes apart
-};
-
-}  // namespace
-
-struct X11Backend::Impl {
-  Display* display = nullptr;
-  int screen = 0;
-  Window root = 0;
-  Visual* visual = nullptr;
-  int depth = 0;
-  GC gc = nullptr;
-  bool directPixels = false;  // the visual stores 0x00RRGGBB in 32 bits, as our framebuffers do
-  bool sharedMemory = false;
-  int shmCompletionType = -1;
-  bool detectableRepeat = false;
-
-  Atom wmProtocols = 0, wmDeleteWindow = 0, netWmPing = 0, netWmName = 0, netWmIconName = 0, netWmIcon = 0,
-       netWmPid = 0, netWmWindowType = 0, netWmWindowTypeNormal = 0, motifWmHints = 0, utf8String = 0,
-       wmSelection = 0;
-  std::array<Cursor, 7> cursors{};
-
-  int wakeFd = -1;
-  mutable std::mutex mutex;
-  std::vector<std::unique_ptr<XSurface>> surfaces;
-  SurfaceId nextId = 1;
-  std::deque<Event> events;
-  SurfaceId grab = 0;
-  SurfaceId focused = 0;  // the surface the layer gave the focus to
-  std::unordered_set<unsigned> heldKeys;
-  SurfaceId lastMoveSurface = 0;
-  POINT lastMove{-1, -1};
-  std::optional<unsigned long> serverTime;  // of the event being translated, when it has one
-  std::optional<std::uint32_t> clockOffset;
-
-  ~Impl();
-
-  // Every Xlib call runs under this guard. On leaving it sends what was buffered, and if a reply
-  // that was read brought events along into Xlib's queue, it wakes the thread that may be
-  // polling the connection, which would otherwise not see them.
-  class Guard {
-   public:
-    explicit Guard(const Impl& impl) : m_impl(impl), m_lock(impl.mutex) {}
-    ~Guard() {
-      XFlush(m_impl.display);
-      if (XEventsQueued(m_impl.display, QueuedAlready) > 0) m_impl.signalWake();
-    }
-    Guard(const Guard&) = delete;
-    Guard& operator=(const Guard&) = delete;
-
-   private:
-    const Impl& m_impl;
-    std::unique_lock<std::mutex> m_lock;
-  };
-
-  void signalWake() const {
-    const std::uint64_t one = 1;
-    // A full counter already means "wake up"; nothing else can go wrong with an eventfd write.
-    [[maybe_unused]] const ssize_t written = ::write(wakeFd, &one, sizeof one);
-  }
-  void clearWake() const {
-    std::uint64_t value = 0;
-    [[maybe_unused]] const ssize_t got = ::read(wakeFd, &value, sizeof value);
-  }
-
-  bool init(const Options& options, std::string* error);
-  XSurface* find(SurfaceId id) const;
-  XSurface* findWindow(Window window) const;
-  Cursor cursorFor(Shape shape);
-  void setNormalHints(const XSurface& s);
-  void setDecorationHints(const XSurface& s);
-  void updateMapping(XSurface& s);
-  void presentShared(XSurface& s, const gdi::Surface& pixels, const RECT& r);
-  void presentPlain(XSurface& s, const gdi::Surface& pixels, const RECT& r);
-  void waitForSharedImage(XSurface& s);
-  unsigned long pixelValue(std::uint32_t argb) const;
-
-  std::uint64_t now() const;
-  void push(Event event);
-  std::uint64_t clockTimeOf(unsigned long serverTime);
-  void calibrateClock();
-  void drain();
-  void translate(XEvent& ev);
-  void translatePointer(XEvent& ev);
-  void translateKey(XEvent& ev);
-  void translateFocus(XEvent& ev);
-  std::uint32_t heldModifiers();
-  void translateConfigure(XSurface& s, const XConfigureEvent& ev);
-  void answerClientMessage(XSurface& s, XClientMessageEvent& ev);
-};
+// ---------------------------------------------------------------------------------------------
+// The connection and the surfaces
 
 X11Backend::Impl::~Impl() {
   if (display) {
     for (auto& s : surfaces) {
-      s->shm.reset();
+      s->sharedImage.release();
       XDestroyWindow(display, s->window);
     }
     for (Cursor c : cursors) {
@@ -383,7 +55,7 @@ bool X11Backend::Impl::init(const Options& options, std::string* error) {
     if (error) *error = std::string("cannot create an eventfd: ") + std::strerror(errno);
     return false;
   }
-  XSetErrorHandler(recordXError);
+  installErrorRecorder();
   screen = DefaultScreen(display);
   root = RootWindow(display, screen);
   visual = DefaultVisual(display, screen);
@@ -417,19 +89,7 @@ bool X11Backend::Impl::init(const Options& options, std::string* error) {
   Bool supported = False;
   detectableRepeat = XkbSetDetectableAutoRepeat(display, True, &supported) && supported;
 
-  wmProtocols = XInternAtom(display, "WM_PROTOCOLS", False);
-  wmDeleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
-  netWmPing = XInternAtom(display, "_NET_WM_PING", False);
-  netWmName = XInternAtom(display, "_NET_WM_NAME", False);
-  netWmIconName = XInternAtom(display, "_NET_WM_ICON_NAME", False);
-  netWmIcon = XInternAtom(display, "_NET_WM_ICON", False);
-  netWmPid = XInternAtom(display, "_NET_WM_PID", False);
-  netWmWindowType = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
-  netWmWindowTypeNormal = XInternAtom(display, "_NET_WM_WINDOW_TYPE_NORMAL", False);
-  motifWmHints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
-  utf8String = XInternAtom(display, "UTF8_STRING", False);
-  const std::string selection = "WM_S" + std::to_string(screen);
-  wmSelection = XInternAtom(display, selection.c_str(), False);
+  atoms = WmAtoms::intern(display, screen);
   return true;
 }
 
@@ -456,51 +116,6 @@ Cursor X11Backend::Impl::cursorFor(Shape shape) {
   return cursors[index];
 }
 
-std::uint64_t X11Backend::Impl::now() const {
-  using namespace std::chrono;
-  return static_cast<std::uint64_t>(
-      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-// ---------------------------------------------------------------------------------------------
-// Window properties
-
-// The layer's windows have a fixed size: only the layer resizes them, so the window manager is
-// told that the smallest and the largest size are the size they have.
-void X11Backend::Impl::setNormalHints(const XSurface& s) {
-  XSizeHints hints{};
-  hints.flags = PPosition | USPosition | PSize | PMinSize | PMaxSize | PWinGravity;
-  hints.x = s.rect.left;
-  hints.y = s.rect.top;
-  hints.width = hints.min_width = hints.max_width = widthOf(s.rect);
-  hints.height = hints.min_height = hints.max_height = heightOf(s.rect);
-  hints.win_gravity = StaticGravity;
-  XSetWMNormalHints(display, s.window, &hints);
-}
-
-void X11Backend::Impl::setDecorationHints(const XSurface& s) {
-  MotifWmHints motif;
-  XChangeProperty(display, s.window, motifWmHints, motifWmHints, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(&motif), 5);
-  XChangeProperty(display, s.window, netWmWindowType, XA_ATOM, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(&netWmWindowTypeNormal), 1);
-  std::array<Atom, 2> protocols = {wmDeleteWindow, netWmPing};
-  XSetWMProtocols(display, s.window, protocols.data(), static_cast<int>(protocols.size()));
-  XWMHints wmHints{};
-  wmHints.flags = InputHint | StateHint;
-  wmHints.input = True;
-  wmHints.initial_state = NormalState;
-  XSetWMHints(display, s.window, &wmHints);
-  XClassHint classHint{};
-  classHint.res_name = program_invocation_short_name;
-  classHint.res_class = program_invocation_short_name;
-  XSetClassHint(display, s.window, &classHint);
-  const long pid = static_cast<long>(getpid());
-  XChangeProperty(display, s.window, netWmPid, XA_CARDINAL, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(&pid), 1);
-  setNormalHints(s);
-}
-
 // Maps or unmaps the window as the layer's state says. A window manager keeps an icon or a
 // task-bar entry for an iconified window; with none, the window simply goes away until restored.
 void X11Backend::Impl::updateMapping(XSurface& s) {
@@ -513,7 +128,7 @@ void X11Backend::Impl::updateMapping(XSurface& s) {
     return;
   }
   ++s.pendingUnmaps;
-  if (s.visible && XGetSelectionOwner(display, wmSelection) != None) {
+  if (s.visible && detail::hasWindowManager(display, atoms)) {
     XIconifyWindow(display, s.window, screen);
   } else if (s.kind == SurfaceKind::Normal) {
     // Withdrawing tells a window manager too, even while the window is iconic.
@@ -523,443 +138,14 @@ void X11Backend::Impl::updateMapping(XSurface& s) {
   }
 }
 
-// ---------------------------------------------------------------------------------------------
-// Presenting
-
-unsigned long X11Backend::Impl::pixelValue(std::uint32_t argb) const {
-  auto channel = [](std::uint32_t value, unsigned long mask) -> unsigned long {
-    if (!mask) return 0;
-    int shift = 0;
-    while (!((mask >> shift) & 1UL)) ++shift;
-    int bits = 0;
-    while ((mask >> (shift + bits)) & 1UL) ++bits;
-    const unsigned long scaled =
-        bits >= 8 ? (static_cast<unsigned long>(value) << (bits - 8)) : (value >> (8 - bits));
-    return (scaled << shift) & mask;
-  };
-  return channel((argb >> 16) & 0xFF, visual->red_mask) | channel((argb >> 8) & 0xFF, visual->green_mask) |
-         channel(argb & 0xFF, visual->blue_mask);
+ImageTarget X11Backend::Impl::imageTarget() const {
+  return {display, visual, depth, gc, directPixels, shmCompletionType};
 }
 
-void X11Backend::Impl::waitForSharedImage(XSurface& s) {
-  if (!s.shmBusy) return;
-  struct Match {
-    Window window;
-    int type;
-  } match{s.window, shmCompletionType};
-  XEvent ev;
-  XIfEvent(
-      display, &ev,
-      [](Display*, XEvent* e, XPointer arg) -> Bool {
-        const auto* m = reinterpret_cast<const Match*>(arg);
-        return e->type == m->type && reinterpret_cast<XShmCompletionEvent*>(e)->drawable == m->window;
-      },
-      reinterpret_cast<XPointer>(&match));
-  s.shmBusy = false;
-}
-
-void X11Backend::Impl::presentShared(XSurface& s, const gdi::Surface& pixels, const RECT& r) {
-  waitForSharedImage(s);
-  if (!s.shm || s.shm->width() != pixels.width || s.shm->height() != pixels.height) {
-    s.shm.reset();
-    s.shm = SharedImage::create(display, visual, depth, pixels.width, pixels.height);
-    if (!s.shm) {
-      // The server shares no memory with us after all: every later frame goes the plain way.
-      sharedMemory = false;
-      presentPlain(s, pixels, r);
-      return;
-    }
-  }
-  XImage* image = s.shm->image();
-  const int width = r.right - r.left;
-  for (int y = r.top; y < r.bottom; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(image->data + y * image->bytes_per_line);
-    std::memcpy(row + r.left, pixels.pixels.data() + static_cast<std::size_t>(y) * pixels.width + r.left,
-                static_cast<std::size_t>(width) * 4);
-  }
-  XShmPutImage(display, s.window, gc, image, r.left, r.top, r.left, r.top, static_cast<unsigned>(width),
-               static_cast<unsigned>(r.bottom - r.top), True);
-  s.shmBusy = true;
-}
-
-void X11Backend::Impl::presentPlain(XSurface& s, const gdi::Surface& pixels, const RECT& r) {
-  const int width = r.right - r.left;
-  const int height = r.bottom - r.top;
-  if (directPixels) {
-    // Our framebuffer already has the server's layout: hand Xlib the rows as they are, and let
-    // XPutImage send just the dirty part of them.
-    XImage* image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0,
-                                 reinterpret_cast<char*>(const_cast<std::uint32_t*>(pixels.pixels.data())),
-                                 static_cast<unsigned>(pixels.width), static_cast<unsigned>(pixels.height),
-                                 32, pixels.width * 4);
-    if (!image) return;
-    image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
-    XPutImage(display, s.window, gc, image, r.left, r.top, r.left, r.top, static_cast<unsigned>(width),
-              static_cast<unsigned>(height));
-    image->data = nullptr;
-    XDestroyImage(image);
-    return;
-  }
-  // Any other visual: convert the dirty part pixel by pixel into an image of the server's format.
-  XImage* image =
-      XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
-                   static_cast<unsigned>(width), static_cast<unsigned>(height), BitmapPad(display), 0);
-  if (!image) return;
-  std::vector<char> data(static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(height));
-  image->data = data.data();
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      XPutPixel(image, x, y, pixelValue(pixels.at(r.left + x, r.top + y)));
-    }
-  }
-  XPutImage(display, s.window, gc, image, 0, 0, r.left, r.top, static_cast<unsigned>(width),
-            static_cast<unsigned>(height));
-  image->data = nullptr;
-  XDestroyImage(image);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Events
-
-void X11Backend::Impl::push(Event event) {
-  event.timeMs = serverTime ? clockTimeOf(*serverTime) : now();
-  events.push_back(event);
-}
-
-// Input carries the server's time of the event. A thread busy for a while reads several events at
-// once, and double clicks and tooltip delays depend on the time between them, so that spacing is
-// kept: the smallest gap seen between our clock and the server's (both in milliseconds, the
-// server's wrapping at 32 bits) is taken as the offset between the two clocks.
-std::uint64_t X11Backend::Impl::clockTimeOf(unsigned long server) {
-  const std::uint64_t clock = now();
-  const auto gap =
-      static_cast<std::uint32_t>(static_cast<std::uint32_t>(clock) - static_cast<std::uint32_t>(server));
-  if (!clockOffset || gap < *clockOffset) clockOffset = gap;
-  return clock - (gap - *clockOffset);
-}
-
-// The server's clock now: the time of the notice of a property change, the one round trip that
-// tells it.
-void X11Backend::Impl::calibrateClock() {
-  XSetWindowAttributes attributes{};
-  attributes.event_mask = PropertyChangeMask;
-  const Window probe =
-      XCreateWindow(display, root, -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask, &attributes);
-  const Atom name = XInternAtom(display, "_CB_CLOCK", False);
-  XChangeProperty(display, probe, name, XA_STRING, 8, PropModeAppend, nullptr, 0);
-  XEvent ev;
-  XWindowEvent(display, probe, PropertyChangeMask, &ev);
-  XDestroyWindow(display, probe);
-  clockTimeOf(ev.xproperty.time);
-}
-
-namespace {
-
-std::optional<unsigned long> serverTimeOf(const XEvent& ev) {
-  switch (ev.type) {
-    case KeyPress:
-    case KeyRelease:
-      return ev.xkey.time;
-    case ButtonPress:
-    case ButtonRelease:
-      return ev.xbutton.time;
-    case MotionNotify:
-      return ev.xmotion.time;
-    case EnterNotify:
-    case LeaveNotify:
-      return ev.xcrossing.time;
-    default:
-      return std::nullopt;
-  }
-}
-
-}  // namespace
-
-void X11Backend::Impl::drain() {
-  while (XPending(display) > 0) {
-    XEvent ev;
-    XNextEvent(display, &ev);
-    translate(ev);
-  }
-}
-
-void X11Backend::Impl::translatePointer(XEvent& ev) {
-  Event e;
-  switch (ev.type) {
-    case MotionNotify: {
-      XSurface* s = findWindow(ev.xmotion.window);
-      if (!s) return;
-      e.kind = kMouseMove;
-      e.surface = s->id;
-      e.screen = {ev.xmotion.x_root, ev.xmotion.y_root};
-      e.modifiers = modifiersOf(ev.xmotion.state);
-      break;
-    }
-    case EnterNotify: {
-      // A window that appears under a resting pointer, or one the pointer crosses into, learns
-      // where the pointer is as Windows reports it: with a mouse move.
-      XSurface* s = findWindow(ev.xcrossing.window);
-      if (!s || ev.xcrossing.mode != NotifyNormal || ev.xcrossing.detail == NotifyInferior) return;
-      e.kind = kMouseMove;
-      e.surface = s->id;
-      e.screen = {ev.xcrossing.x_root, ev.xcrossing.y_root};
-      e.modifiers = modifiersOf(ev.xcrossing.state);
-      break;
-    }
-    case LeaveNotify: {
-      XSurface* s = findWindow(ev.xcrossing.window);
-      if (!s || ev.xcrossing.detail == NotifyInferior || ev.xcrossing.mode == NotifyGrab) return;
-      // While a button is held or the pointer is grabbed, the surface keeps the pointer.
-      if (grab != 0 || (ev.xcrossing.state & kButtonMasks)) return;
-      e.kind = kPointerLeft;
-      e.surface = s->id;
-      e.screen = {ev.xcrossing.x_root, ev.xcrossing.y_root};
-      e.modifiers = modifiersOf(ev.xcrossing.state);
-      lastMoveSurface = 0;
-      push(e);
-      return;
-    }
-    case ButtonPress:
-    case ButtonRelease: {
-      XSurface* s = findWindow(ev.xbutton.window);
-      if (!s) return;
-      const bool press = ev.type == ButtonPress;
-      e.surface = s->id;
-      e.screen = {ev.xbutton.x_root, ev.xbutton.y_root};
-      e.modifiers = modifiersOf(ev.xbutton.state);
-      switch (ev.xbutton.button) {
-        case Button1:
-          e.button = MouseButton::Left;
-          break;
-        case Button2:
-          e.button = MouseButton::Middle;
-          break;
-        case Button3:
-          e.button = MouseButton::Right;
-          break;
-        case Button4:
-        case Button5:
-          // The wheel comes as a press and release of buttons 4 (away from the user) and 5;
-          // one notch is Windows' WHEEL_DELTA.
-          if (!press) return;
-          e.kind = kWheel;
-          e.wheelDelta = ev.xbutton.button == Button4 ? 120 : -120;
-          push(e);
-          return;
-        default:
-          return;
-      }
-      e.kind = press ? kButtonDown : kButtonUp;
-      push(e);
-      return;
-    }
-    default:
-      return;
-  }
-  // Moves: one per place, however many ways the server tells of it.
-  if (e.surface == lastMoveSurface && e.screen.x == lastMove.x && e.screen.y == lastMove.y) return;
-  lastMoveSurface = e.surface;
-  lastMove = e.screen;
-  push(e);
-}
-
-void X11Backend::Impl::translateKey(XEvent& ev) {
-  XSurface* s = findWindow(ev.xkey.window);
-  if (!s) return;
-  const unsigned code = ev.xkey.keycode;
-  Event e;
-  e.surface = s->id;
-  e.screen = {ev.xkey.x_root, ev.xkey.y_root};
-  e.modifiers = modifiersOf(ev.xkey.state);
-  e.key = keyCodeOf(XLookupKeysym(&ev.xkey, 0));
-  if (ev.type == KeyRelease) {
-    // Without detectable auto-repeat the server sends a release and a press with the same time
-    // for every repeat; the release is dropped and the press counts as a repeat.
-    if (!detectableRepeat && XEventsQueued(display, QueuedAfterReading) > 0) {
-      XEvent next;
-      XPeekEvent(display, &next);
-      if (next.type == KeyPress && next.xkey.keycode == code && next.xkey.time == ev.xkey.time) return;
-    }
-    heldKeys.erase(code);
-    if (e.key == 0) return;
-    e.kind = kKeyUp;
-    push(e);
-    return;
-  }
-  e.kind = kKeyDown;
-  e.repeat = !heldKeys.insert(code).second;
-  e.character = characterOf(ev.xkey);
-  if (e.key == 0 && e.character == 0) return;
-  push(e);
-}
-
-// The modifier keys and buttons held now, from the server.
-std::uint32_t X11Backend::Impl::heldModifiers() {
-  Window rootReturn = 0, child = 0;
-  int rootX = 0, rootY = 0, x = 0, y = 0;
-  unsigned state = 0;
-  if (!XQueryPointer(display, root, &rootReturn, &child, &rootX, &rootY, &x, &y, &state)) return 0;
-  return modifiersOf(state);
-}
-
-void X11Backend::Impl::translateFocus(XEvent& ev) {
-  XSurface* s = findWindow(ev.xfocus.window);
-  if (!s) return;
-  const int detail = ev.xfocus.detail;
-  if (detail == NotifyInferior || detail == NotifyPointer || detail == NotifyPointerRoot ||
-      detail == NotifyDetailNone) {
-    return;
-  }
-  Event e;
-  e.surface = s->id;
-  if (ev.xfocus.mode == NotifyGrab || ev.xfocus.mode == NotifyUngrab) {
-    // The desktop took the keyboard for a while (a window manager's own menu on Alt+Space): keys
-    // that came up meanwhile were never reported. When it gives the keyboard back, the layer
-    // learns what is held now.
-    heldKeys.clear();
-    if (ev.type != FocusIn || ev.xfocus.mode != NotifyUngrab || focused != s->id) return;
-    e.kind = kKeyboardState;
-    e.modifiers = heldModifiers();
-    push(e);
-    return;
-  }
-  if (ev.type == FocusIn) {
-    // The focus the layer gave itself is no news to it.
-    if (focused == s->id) return;
-    focused = s->id;
-    e.kind = kFocusIn;
-    e.modifiers = heldModifiers();
-  } else {
-    if (focused != s->id) return;
-    focused = 0;
-    heldKeys.clear();
-    e.kind = kFocusOut;
-  }
-  push(e);
-}
-
-// A window manager tells where it put a window with a synthetic ConfigureNotify in root
-// coordinates; without a frame around the window the server's own notice says the same. Moves the
-// layer asked for come back the same way and are recognised as its own.
-void X11Backend::Impl::translateConfigure(XSurface& s, const XConfigureEvent& ev) {
-  if (!ev.send_event && s.reparented) return;
-  const RECT rect{ev.x, ev.y, ev.x + ev.width, ev.y + ev.height};
-  auto own = std::find_if(s.requestedRects.begin(), s.requestedRects.end(),
-                          [&](const RECT& r) { return sameRect(r, rect); });
-  if (own != s.requestedRects.end()) {
-    s.requestedRects.erase(s.requestedRects.begin(), own + 1);
-    return;
-  }
-  if (sameRect(rect, s.rect)) return;
-  s.rect = rect;
-  Event e;
-  e.kind = kConfigured;
-  e.surface = s.id;
-  e.rect = rect;
-  push(e);
-}
-
-void X11Backend::Impl::answerClientMessage(XSurface& s, XClientMessageEvent& ev) {
-  if (ev.message_type != wmProtocols || ev.format != 32) return;
-  const auto protocol = static_cast<Atom>(ev.data.l[0]);
-  if (protocol == wmDeleteWindow) {
-    Event e;
-    e.kind = kCloseRequest;
-    e.surface = s.id;
-    push(e);
-  } else if (protocol == netWmPing) {
-    // The window manager asks whether the program still answers: send the message back to root.
-    XEvent reply{};
-    reply.xclient = ev;
-    reply.xclient.window = root;
-    XSendEvent(display, root, False, SubstructureNotifyMask | SubstructureRedirectMask, &reply);
-  }
-}
-
-void X11Backend::Impl::translate(XEvent& ev) {
-  serverTime = serverTimeOf(ev);
-  if (sharedMemory && ev.type == shmCompletionType) {
-    auto* done = reinterpret_cast<XShmCompletionEvent*>(&ev);
-    if (XSurface* s = findWindow(done->drawable)) s->shmBusy = false;
-    return;
-  }
-  switch (ev.type) {
-    case MotionNotify:
-    case EnterNotify:
-    case LeaveNotify:
-    case ButtonPress:
-    case ButtonRelease:
-      translatePointer(ev);
-      return;
-    case KeyPress:
-    case KeyRelease:
-      translateKey(ev);
-      return;
-    case FocusIn:
-    case FocusOut:
-      translateFocus(ev);
-      return;
-    case MappingNotify:
-      if (ev.xmapping.request != MappingPointer) XRefreshKeyboardMapping(&ev.xmapping);
-      return;
-    default:
-      break;
-  }
-  XSurface* s = findWindow(ev.xany.window);
-  if (!s) return;
-  Event e;
-  e.surface = s->id;
-  switch (ev.type) {
-    case Expose:
-      e.kind = kExpose;
-      e.rect = {ev.xexpose.x, ev.xexpose.y, ev.xexpose.x + ev.xexpose.width,
-                ev.xexpose.y + ev.xexpose.height};
-      push(e);
-      return;
-    case MapNotify:
-      s->mapped = true;
-      if (s->focusWhenMapped) {
-        s->focusWhenMapped = false;
-        if (focused == s->id) XSetInputFocus(display, s->window, RevertToPointerRoot, CurrentTime);
-      }
-      if (s->pendingMaps > 0) {
-        --s->pendingMaps;
-        return;
-      }
-      // Mapped by the desktop while minimized: the desktop restored it.
-      s->wantMapped = true;
-      if (s->iconified && s->visible) {
-        s->iconified = false;
-        e.kind = kRestored;
-        push(e);
-      }
-      return;
-    case UnmapNotify:
-      s->mapped = false;
-      if (s->pendingUnmaps > 0) {
-        --s->pendingUnmaps;
-        return;
-      }
-      // Unmapped by the desktop though the layer wants it shown: the desktop minimized it.
-      s->wantMapped = false;
-      if (s->visible && !s->iconified && s->kind == SurfaceKind::Normal) {
-        s->iconified = true;
-        e.kind = kIconified;
-        push(e);
-      }
-      return;
-    case ReparentNotify:
-      s->reparented = ev.xreparent.parent != root;
-      return;
-    case ConfigureNotify:
-      if (ev.xconfigure.window == s->window) translateConfigure(*s, ev.xconfigure);
-      return;
-    case ClientMessage:
-      answerClientMessage(*s, ev.xclient);
-      return;
-    default:
-      return;
-  }
+std::uint64_t X11Backend::Impl::now() const {
+  using namespace std::chrono;
+  return static_cast<std::uint64_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1000,7 +186,7 @@ SurfaceId X11Backend::createSurface(SurfaceKind kind, const RECT& screenRect) {
       d.display, d.root, screenRect.left, screenRect.top, static_cast<unsigned>(widthOf(screenRect)),
       static_cast<unsigned>(heightOf(screenRect)), 0, d.depth, InputOutput, d.visual, mask, &attributes);
   if (!s->window) return 0;
-  if (kind == SurfaceKind::Normal) d.setDecorationHints(*s);
+  if (kind == SurfaceKind::Normal) setApplicationWindowHints(d.display, s->window, d.atoms, s->rect);
   d.surfaces.push_back(std::move(s));
   return d.surfaces.back()->id;
 }
@@ -1016,8 +202,8 @@ void X11Backend::destroySurface(SurfaceId id) {
   }
   if (d.focused == id) d.focused = 0;
   if (d.lastMoveSurface == id) d.lastMoveSurface = 0;
-  d.waitForSharedImage(**it);
-  (*it)->shm.reset();
+  (*it)->sharedImage.waitUntilRead(d.imageTarget(), (*it)->window);
+  (*it)->sharedImage.release();
   XDestroyWindow(d.display, (*it)->window);
   d.surfaces.erase(it);
   // Events for a surface that no longer exists would reach nobody.
@@ -1032,55 +218,25 @@ void X11Backend::present(SurfaceId id, const gdi::Surface& pixels, const RECT& d
   const RECT r{std::max<LONG>(0, dirty.left), std::max<LONG>(0, dirty.top),
                std::min<LONG>(pixels.width, dirty.right), std::min<LONG>(pixels.height, dirty.bottom)};
   if (r.right <= r.left || r.bottom <= r.top) return;
+  const ImageTarget target = d.imageTarget();
   if (d.sharedMemory) {
-    d.presentShared(*s, pixels, r);
-  } else {
-    d.presentPlain(*s, pixels, r);
+    if (s->sharedImage.present(target, s->window, pixels, r)) return;
+    // The server shares no memory with us after all: every later frame goes the plain way.
+    d.sharedMemory = false;
   }
+  putPlainImage(target, s->window, pixels, r);
 }
 
 void X11Backend::setTitle(SurfaceId id, std::string_view utf8) {
   Impl& d = *m_impl;
   Impl::Guard guard(d);
-  XSurface* s = d.find(id);
-  if (!s) return;
-  const std::string title(utf8);
-  const auto* bytes = reinterpret_cast<const unsigned char*>(title.data());
-  const int length = static_cast<int>(title.size());
-  XChangeProperty(d.display, s->window, d.netWmName, d.utf8String, 8, PropModeReplace, bytes, length);
-  XChangeProperty(d.display, s->window, d.netWmIconName, d.utf8String, 8, PropModeReplace, bytes, length);
-  // The ICCCM title, for window managers and tools that predate _NET_WM_NAME: Latin-1 (STRING)
-  // where every character has one, UTF8_STRING otherwise, which such tools read as well.
-  std::string latin1;
-  const bool isLatin1 = toLatin1(title, latin1);
-  XTextProperty property{};
-  property.encoding = isLatin1 ? XA_STRING : d.utf8String;
-  property.format = 8;
-  property.value =
-      reinterpret_cast<unsigned char*>(isLatin1 ? latin1.data() : const_cast<char*>(title.data()));
-  property.nitems = isLatin1 ? latin1.size() : title.size();
-  XSetWMName(d.display, s->window, &property);
-  XSetWMIconName(d.display, s->window, &property);
+  if (XSurface* s = d.find(id)) setTitleProperties(d.display, s->window, d.atoms, utf8);
 }
 
 void X11Backend::setIcon(SurfaceId id, const gdi::Surface* icon) {
   Impl& d = *m_impl;
   Impl::Guard guard(d);
-  XSurface* s = d.find(id);
-  if (!s) return;
-  if (!icon || icon->width <= 0 || icon->height <= 0) {
-    XDeleteProperty(d.display, s->window, d.netWmIcon);
-    return;
-  }
-  // _NET_WM_ICON: width, height, then straight-alpha ARGB pixels, each in a C long as Xlib's
-  // 32-bit property format wants on every architecture.
-  std::vector<long> data;
-  data.reserve(2 + icon->pixels.size());
-  data.push_back(icon->width);
-  data.push_back(icon->height);
-  for (std::uint32_t argb : icon->pixels) data.push_back(static_cast<long>(argb));
-  XChangeProperty(d.display, s->window, d.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(data.data()), static_cast<int>(data.size()));
+  if (XSurface* s = d.find(id)) setIconProperty(d.display, s->window, d.atoms, icon);
 }
 
 void X11Backend::setCursor(SurfaceId id, Shape shape) {
@@ -1097,7 +253,7 @@ void X11Backend::moveResize(SurfaceId id, const RECT& screenRect) {
   s->rect = screenRect;
   s->requestedRects.push_back(screenRect);
   if (s->requestedRects.size() > 64) s->requestedRects.pop_front();
-  if (s->kind == SurfaceKind::Normal) d.setNormalHints(*s);
+  if (s->kind == SurfaceKind::Normal) setFixedSizeHints(d.display, s->window, screenRect);
   XMoveResizeWindow(d.display, s->window, screenRect.left, screenRect.top,
                     static_cast<unsigned>(widthOf(screenRect)), static_cast<unsigned>(heightOf(screenRect)));
 }
@@ -1165,44 +321,11 @@ void X11Backend::grabPointer(SurfaceId id) {
   d.grab = result == GrabSuccess ? id : 0;
 }
 
-// _NET_WORKAREA: one rectangle (x, y, width, height) per desktop, set by the window manager from
-// the panels' struts; the current desktop's counts. Without one the whole screen is free.
 RECT X11Backend::workArea() {
   Impl& d = *m_impl;
   Impl::Guard guard(d);
   const RECT screen{0, 0, DisplayWidth(d.display, d.screen), DisplayHeight(d.display, d.screen)};
-  auto cardinals = [&](const char* name) {
-    std::vector<long> values;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    const Atom atom = XInternAtom(d.display, name, False);
-    if (XGetWindowProperty(d.display, d.root, atom, 0, 1024, False, XA_CARDINAL, &type, &format, &count,
-                           &after, &data) == Success &&
-        data) {
-      if (type == XA_CARDINAL && format == 32) {
-        const auto* items = reinterpret_cast<const long*>(data);
-        values.assign(items, items + count);
-      }
-      XFree(data);
-    }
-    return values;
-  };
-  const std::vector<long> areas = cardinals("_NET_WORKAREA");
-  const std::vector<long> current = cardinals("_NET_CURRENT_DESKTOP");
-  std::size_t desktop = current.empty() ? 0 : static_cast<std::size_t>(current.front());
-  if (4 * desktop + 4 > areas.size()) desktop = 0;
-  if (areas.size() < 4) return screen;
-  const long* a = areas.data() + 4 * desktop;
-  RECT area{static_cast<LONG>(a[0]), static_cast<LONG>(a[1]), static_cast<LONG>(a[0] + a[2]),
-            static_cast<LONG>(a[1] + a[3])};
-  area.left = std::max(area.left, screen.left);
-  area.top = std::max(area.top, screen.top);
-  area.right = std::min(area.right, screen.right);
-  area.bottom = std::min(area.bottom, screen.bottom);
-  if (area.right <= area.left || area.bottom <= area.top) return screen;
-  return area;
+  return workAreaOf(d.display, d.root, screen);
 }
 
 SIZE X11Backend::screenSize() {
@@ -1285,7 +408,7 @@ bool X11Backend::usesSharedMemory() const {
 
 bool X11Backend::hasWindowManager() const {
   Impl::Guard guard(*m_impl);
-  return XGetSelectionOwner(m_impl->display, m_impl->wmSelection) != None;
+  return detail::hasWindowManager(m_impl->display, m_impl->atoms);
 }
 
 }  // namespace platform::display::x11

@@ -6,15 +6,16 @@ namespace platform::user::detail {
 
 namespace {
 
-bool inTree(const State& s, HWND root, HWND hwnd) {
-  return hwnd && root && (hwnd == root || isDescendant(s, root, hwnd));
+bool inTree(const Lock& lock, HWND root, HWND hwnd) {
+  return hwnd && root && (hwnd == root || isDescendant(lock, root, hwnd));
 }
 
-HWND alive(const State& s, HWND hwnd) { return s.lookup(hwnd) ? hwnd : nullptr; }
+HWND alive(const Lock& lock, HWND hwnd) { return lockedState(lock).lookup(hwnd) ? hwnd : nullptr; }
 
 }  // namespace
 
-WindowPtr topLevelForSurface(const State& s, display::SurfaceId surface) {
+WindowPtr topLevelForSurface(const Lock& lock, display::SurfaceId surface) {
+  const State& s = lockedState(lock);
   if (!surface) return nullptr;
   for (HWND h : s.topLevels) {
     WindowPtr w = s.lookup(h);
@@ -29,7 +30,7 @@ HWND setFocusWindow(HWND hwnd) {
   HWND old;
   {
     Lock lock(s.mutex);
-    old = alive(s, q->focus);
+    old = alive(lock, q->focus);
     if (old == hwnd) return old;
   }
   if (old) send(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
@@ -37,7 +38,7 @@ HWND setFocusWindow(HWND hwnd) {
     Lock lock(s.mutex);
     if (hwnd && !s.lookup(hwnd)) hwnd = nullptr;
     q->focus = hwnd;
-    old = alive(s, old);
+    old = alive(lock, old);
   }
   if (hwnd) send(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
   return old;
@@ -53,13 +54,13 @@ void activate(HWND top, bool fromDesktop) {
   {
     Lock lock(s.mutex);
     if (top) {
-      WindowPtr w = rootOf(s, s.lookup(top));
+      WindowPtr w = rootOf(lock, s.lookup(top));
       if (!w || w->queue != q || w->life != Life::Alive) return;
       top = w->handle;
       minimized = w->minimized;
       surface = w->surface;
     }
-    old = alive(s, q->active);
+    old = alive(lock, q->active);
     if (old == top) return;
     q->active = top;
     if (top) {
@@ -86,8 +87,8 @@ void activate(HWND top, bool fromDesktop) {
   bool stale = false;
   {
     Lock lock(s.mutex);
-    const HWND focus = alive(s, q->focus);
-    stale = focus && !inTree(s, q->active, focus);
+    const HWND focus = alive(lock, q->focus);
+    stale = focus && !inTree(lock, q->active, focus);
   }
   if (stale) setFocusWindow(nullptr);
 }
@@ -116,12 +117,12 @@ void windowGoingAway(HWND hwnd) {
     Lock lock(s.mutex);
     WindowPtr w = s.lookup(hwnd);
     if (!w) return;
-    capture = inTree(s, hwnd, q->capture);
-    focus = inTree(s, hwnd, q->focus);
+    capture = inTree(lock, hwnd, q->capture);
+    focus = inTree(lock, hwnd, q->focus);
     active = q->active == hwnd;
-    if (inTree(s, hwnd, q->tracking.hwnd)) q->tracking = MouseTracking{};
-    if (inTree(s, hwnd, q->mouseWindow)) q->mouseWindow = nullptr;
-    if (inTree(s, hwnd, q->lastClick.hwnd)) q->lastClick = LastClick{};
+    if (inTree(lock, hwnd, q->tracking.hwnd)) q->tracking = MouseTracking{};
+    if (inTree(lock, hwnd, q->mouseWindow)) q->mouseWindow = nullptr;
+    if (inTree(lock, hwnd, q->lastClick.hwnd)) q->lastClick = LastClick{};
     if (active) {
       // The owner takes over, else the topmost other window of the thread that can be active.
       WindowPtr owner = s.lookup(w->owner);
@@ -158,14 +159,10 @@ HWND SetFocus(HWND hwnd) {
     Lock lock(s.mutex);
     previous = s.lookup(q->focus) ? q->focus : nullptr;
     if (hwnd) {
-      WindowPtr w = s.lookup(hwnd);
-      if (!w) {
-        lock.unlock();
-        failInvalidHandle();
-        return nullptr;
-      }
+      WindowPtr w = lookupOrFail(lock, hwnd);
+      if (!w) return nullptr;
       if (w->queue != q) return nullptr;
-      root = rootOf(s, w)->handle;
+      root = rootOf(lock, w)->handle;
       needsActivation = q->active != root;
     }
   }
@@ -184,7 +181,7 @@ HWND GetFocus() {
 
 HWND SetActiveWindow(HWND hwnd) {
   HWND previous = GetActiveWindow();
-  if (hwnd && !lookupOrFail(hwnd)) return nullptr;
+  if (hwnd && !LockedWindow(hwnd)) return nullptr;
   activate(hwnd, false);
   return previous;
 }
@@ -197,7 +194,7 @@ HWND GetActiveWindow() {
 }
 
 BOOL SetForegroundWindow(HWND hwnd) {
-  if (!lookupOrFail(hwnd)) return FALSE;
+  if (!LockedWindow(hwnd)) return FALSE;
   activate(hwnd, false);
   return TRUE;
 }
@@ -209,13 +206,8 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
   State& s = state();
   bool wasDisabled = false;
   {
-    Lock lock(s.mutex);
-    WindowPtr w = s.lookup(hwnd);
-    if (!w) {
-      lock.unlock();
-      failInvalidHandle();
-      return FALSE;
-    }
+    LockedWindow w(hwnd);
+    if (!w) return FALSE;
     wasDisabled = !w->enabledFlag();
     if (wasDisabled == !enable) return wasDisabled ? TRUE : FALSE;
   }
@@ -231,7 +223,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
     } else {
       w->style |= WS_DISABLED;
       // A disabled window cannot keep the keyboard focus.
-      loseFocus = w->queue == me && inTree(s, hwnd, w->queue->focus);
+      loseFocus = w->queue == me && inTree(lock, hwnd, w->queue->focus);
     }
   }
   if (loseFocus) setFocusWindow(nullptr);
@@ -250,7 +242,7 @@ HWND SetCapture(HWND hwnd) {
     if (!w || w->queue != q) return nullptr;
     old = s.lookup(q->capture) ? q->capture : nullptr;
     q->capture = hwnd;
-    if (WindowPtr top = rootOf(s, w)) surface = top->surface;
+    if (WindowPtr top = rootOf(lock, w)) surface = top->surface;
   }
   if (old && old != hwnd) send(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
   platform::display::GetBackend().grabPointer(surface);

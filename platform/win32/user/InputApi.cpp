@@ -73,32 +73,31 @@ WPARAM keyFlags(const display::Event& e) {
   return flags;
 }
 
-void setKey(State& s, int vk, bool down) {
-  BYTE& k = s.keys[vk & 0xFF];
+void setKey(const Lock& lock, int vk, bool down) {
+  BYTE& k = lockedState(lock).keys[vk & 0xFF];
   if (down && !(k & 0x80)) k ^= 0x01;  // toggled on each press
   k = down ? (k | 0x80) : (k & ~0x80);
 }
 
 // The modifier keys as the event says they are held. Every event carries them, so a release the
 // layer never saw (the desktop had the keyboard at the time) cannot leave a key held for good.
-void syncModifierKeys(State& s, std::uint32_t modifiers) {
-  setKey(s, VK_SHIFT, modifiers & display::ModShift);
-  setKey(s, VK_CONTROL, modifiers & display::ModControl);
-  setKey(s, VK_MENU, modifiers & display::ModAlt);
+void syncModifierKeys(const Lock& lock, std::uint32_t modifiers) {
+  setKey(lock, VK_SHIFT, modifiers & display::ModShift);
+  setKey(lock, VK_CONTROL, modifiers & display::ModControl);
+  setKey(lock, VK_MENU, modifiers & display::ModAlt);
 }
 
 void refreshModifierKeys(std::uint32_t modifiers) {
-  State& s = state();
-  Lock lock(s.mutex);
-  syncModifierKeys(s, modifiers);
+  Lock lock(state().mutex);
+  syncModifierKeys(lock, modifiers);
 }
 
-void syncMouseKeys(State& s, const display::Event& e) {
+void syncMouseKeys(const Lock& lock, const display::Event& e) {
   const WPARAM flags = keyFlags(e);
-  setKey(s, VK_LBUTTON, flags & MK_LBUTTON);
-  setKey(s, VK_RBUTTON, flags & MK_RBUTTON);
-  setKey(s, VK_MBUTTON, flags & MK_MBUTTON);
-  syncModifierKeys(s, e.modifiers);
+  setKey(lock, VK_LBUTTON, flags & MK_LBUTTON);
+  setKey(lock, VK_RBUTTON, flags & MK_RBUTTON);
+  setKey(lock, VK_MBUTTON, flags & MK_MBUTTON);
+  syncModifierKeys(lock, e.modifiers);
 }
 
 // Whether leaving the tracked window (or its client area) happened with the pointer now at `under`.
@@ -115,8 +114,9 @@ MSG leaveMessage(const MouseTracking& t, const display::Event& e) {
 // Decides between a down and a double click: same window, button and area kind, within the
 // double-click time and the SM_CXDOUBLECLK x SM_CYDOUBLECLK box. A double click ends the sequence,
 // so a third click is a plain down. Client-area double clicks need CS_DBLCLKS.
-bool isDoubleClick(ThreadQueue& q, const Window& target, UINT button, bool client,
+bool isDoubleClick(const Lock& lock, ThreadQueue& q, const Window& target, UINT button, bool client,
                    const display::Event& e) {
+  assertHeld(lock);
   LastClick& last = q.lastClick;
   const int boxX = GetSystemMetrics(SM_CXDOUBLECLK) / 2;
   const int boxY = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
@@ -146,9 +146,9 @@ std::vector<MSG> mouseEvent(const display::Event& e) {
   {
     Lock lock(s.mutex);
     s.cursorPos = e.screen;
-    syncMouseKeys(s, e);
+    syncMouseKeys(lock, e);
     if (e.kind == display::EventKind::ButtonDown) s.lastInputFromKeyboard = false;
-    if (WindowPtr w = topLevelForSurface(s, e.surface)) top = w->handle;
+    if (WindowPtr w = topLevelForSurface(lock, e.surface)) top = w->handle;
   }
   const Hit under = top ? hitTest(top, e.screen, true) : Hit{};
   const UINT clientMsg = clientMessageFor(e);
@@ -202,12 +202,12 @@ std::vector<MSG> mouseEvent(const display::Event& e) {
   if (!w) return out;
   const bool client = code == HTCLIENT;
   UINT msg = client ? clientMsg : clientMsg - kNonClientOffset;
-  if (e.kind == display::EventKind::ButtonDown && isDoubleClick(*q, *w, clientMsg, client, e)) {
+  if (e.kind == display::EventKind::ButtonDown && isDoubleClick(lock, *q, *w, clientMsg, client, e)) {
     msg += 2;  // the DBLCLK message follows its DOWN message
   }
   MSG m{target, msg, 0, 0, static_cast<DWORD>(e.timeMs), e.screen};
   if (client) {
-    const POINT origin = clientOriginOnScreen(s, *w);
+    const POINT origin = clientOriginOnScreen(lock, *w);
     m.wParam = keyFlags(e);
     m.lParam = packPoint(POINT{e.screen.x - origin.x, e.screen.y - origin.y});
   } else {
@@ -250,8 +250,8 @@ std::vector<MSG> keyEvent(const display::Event& e) {
   const int vk = e.key & 0xFF;
   // The event's modifiers are those held before it: a modifier's own press and release are
   // counted as the event itself says.
-  syncModifierKeys(s, e.modifiers);
-  setKey(s, vk, down);
+  syncModifierKeys(lock, e.modifiers);
+  setKey(lock, vk, down);
   if (down) s.lastInputFromKeyboard = true;
   const bool alt = (e.modifiers & display::ModAlt) || vk == VK_MENU;
   const bool control = (e.modifiers & display::ModControl) || vk == VK_CONTROL;
@@ -286,12 +286,12 @@ Hit hitTest(HWND hwnd, POINT screen, bool forMouse) {
     WindowPtr w = s.lookup(hwnd);
     if (!w || !w->visibleFlag() || w->life != Life::Alive) return {};
     if (!w->parent && w->minimized) return {};
-    if (!rectContains(windowRectOnScreen(s, *w), screen)) return {};
+    if (!rectContains(windowRectOnScreen(lock, *w), screen)) return {};
     if (!w->enabledFlag()) {
       if (forMouse && !w->parent) return {hwnd, HTERROR};
       return {};
     }
-    inClient = rectContains(clientRectOnScreen(s, *w), screen);
+    inClient = rectContains(clientRectOnScreen(lock, *w), screen);
     children = w->children;
     sameThread = w->queue == q;
   }
@@ -328,12 +328,12 @@ std::vector<MSG> translateEvent(const display::Event& e) {
   HWND active = nullptr;
   {
     Lock lock(s.mutex);
-    WindowPtr w = topLevelForSurface(s, e.surface);
+    WindowPtr w = topLevelForSurface(lock, e.surface);
     if (!w) return {};
     top = w->handle;
     active = q->active;
     if (e.kind == EventKind::Expose) {
-      markPresentDirty(*w, e.rect);
+      markPresentDirty(lock, *w, e.rect);
       return {};
     }
   }
@@ -386,7 +386,7 @@ HCURSOR SetCursor(HCURSOR cursor) {
     old = q->cursor;
     q->cursor = cursor;
     // The shape belongs to the surface under the pointer (else the active one).
-    WindowPtr w = rootOf(s, s.lookup(q->mouseWindow));
+    WindowPtr w = rootOf(lock, s.lookup(q->mouseWindow));
     if (!w) w = s.lookup(q->active);
     if (w) surface = w->surface;
   }
@@ -461,14 +461,14 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track) {
   HWND top = nullptr;
   POINT cursor{};
   {
-    Lock lock(s.mutex);
-    WindowPtr w = s.lookup(track->hwndTrack);
-    if (!w || w->queue != q) {
-      lock.unlock();
+    LockedWindow w(track->hwndTrack);
+    if (!w) return FALSE;
+    if (w->queue != q) {
+      w.lock().unlock();
       failInvalidHandle();
       return FALSE;
     }
-    top = rootOf(s, w)->handle;
+    top = rootOf(w.lock(), w.ptr())->handle;
     cursor = s.cursorPos;
   }
   const Hit under = hitTest(top, cursor, true);
@@ -477,8 +477,9 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track) {
   if (leftTracked(wanted, under)) {
     // Not over the window now: the leave is due at once.
     q->tracking = MouseTracking{};
-    postLocked(*q, MSG{wanted.hwnd, (wanted.flags & TME_NONCLIENT) ? WM_NCMOUSELEAVE : WM_MOUSELEAVE, 0, 0,
-                       static_cast<DWORD>(now()), cursor});
+    postLocked(lock, *q,
+               MSG{wanted.hwnd, (wanted.flags & TME_NONCLIENT) ? WM_NCMOUSELEAVE : WM_MOUSELEAVE, 0, 0,
+                   static_cast<DWORD>(now()), cursor});
     return TRUE;
   }
   q->tracking = wanted;

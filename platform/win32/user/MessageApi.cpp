@@ -14,14 +14,15 @@ namespace detail {
 
 std::uint64_t now() { return display::GetBackend().nowMs(); }
 
-void postLocked(ThreadQueue& q, const MSG& msg) {
+void postLocked(const Lock& lock, ThreadQueue& q, const MSG& msg) {
   QueueEntry entry;
   entry.msg = msg;
   q.posted.push_back(entry);
-  q.notify();
+  q.notify(lock);
 }
 
-void pumpBackend(State& s) {
+void pumpBackend(const Lock& lock) {
+  const State& s = lockedState(lock);
   display::Backend& backend = display::GetBackend();
   display::Event event;
   while (backend.nextEvent(event)) {
@@ -38,7 +39,7 @@ void pumpBackend(State& s) {
     entry.raw = true;
     entry.event = event;
     top->queue->posted.push_back(entry);
-    top->queue->notify();
+    top->queue->notify(lock);
   }
 }
 
@@ -48,20 +49,20 @@ namespace {
 
 constexpr UINT kMinimumTimerMs = 10;  // USER_TIMER_MINIMUM
 
-void completeSent(SentMessage& sent, LRESULT result) {
+void completeSent(const Lock& lock, SentMessage& sent, LRESULT result) {
   sent.result = result;
   sent.done = true;
-  if (sent.sender) sent.sender->notify();
+  if (sent.sender) sent.sender->notify(lock);
 }
 
 // Runs the oldest message that another thread sent to this one. Lock held on entry and exit.
 void deliverSent(Lock& lock, ThreadQueue& q) {
-  State& s = state();
+  const State& s = lockedState(lock);
   auto sent = q.inbox.front();
   q.inbox.pop_front();
   WindowPtr w = s.lookup(sent->hwnd);
   if (!w || w->queue.get() != &q) {
-    completeSent(*sent, 0);
+    completeSent(lock, *sent, 0);
     return;
   }
   ++q.sendDepth;
@@ -69,14 +70,14 @@ void deliverSent(Lock& lock, ThreadQueue& q) {
   const LRESULT result = callProc(sent->hwnd, sent->message, sent->wParam, sent->lParam);
   lock.lock();
   --q.sendDepth;
-  completeSent(*sent, result);
+  completeSent(lock, *sent, result);
 }
 
 // Blocks until something may have arrived for `q`. Whoever waits for messages (not for a reply)
 // may wait inside the display backend, so that input wakes it; one thread at a time does, and it
 // hands the display's events to their owners. The others wait on their own condition variable.
 void waitLocked(Lock& lock, ThreadQueue& q, int timeoutMs, bool mayWaitInBackend) {
-  State& s = state();
+  State& s = lockedState(lock);
   if (mayWaitInBackend && s.backendWaiter == nullptr) {
     s.backendWaiter = &q;
     q.waitingInBackend = true;
@@ -85,7 +86,7 @@ void waitLocked(Lock& lock, ThreadQueue& q, int timeoutMs, bool mayWaitInBackend
     lock.lock();
     q.waitingInBackend = false;
     s.backendWaiter = nullptr;
-    pumpBackend(s);
+    pumpBackend(lock);
     // Another thread waiting for messages may now take over the display wait.
     for (const auto& other : s.queues) {
       if (other.get() != &q && other->waiting) other->wakeUp.notify_all();
@@ -106,13 +107,14 @@ bool inRange(UINT message, UINT filterMin, UINT filterMax) {
   return message >= filterMin && message <= filterMax;
 }
 
-bool matches(const State& s, const MSG& msg, HWND filter, UINT filterMin, UINT filterMax) {
+bool matches(const Lock& lock, const MSG& msg, HWND filter, UINT filterMin, UINT filterMax) {
   if (!inRange(msg.message, filterMin, filterMax)) return false;
-  return !filter || msg.hwnd == filter || isDescendant(s, filter, msg.hwnd);
+  return !filter || msg.hwnd == filter || isDescendant(lock, filter, msg.hwnd);
 }
 
 // Converts the raw input entry at `index` into its messages, in place. Lock held on entry and exit.
 void convertRawEntry(Lock& lock, ThreadQueue& q, std::size_t index) {
+  assertHeld(lock);
   const display::Event event = q.posted[index].event;
   q.posted.erase(q.posted.begin() + static_cast<std::ptrdiff_t>(index));
   lock.unlock();
@@ -129,11 +131,11 @@ void convertRawEntry(Lock& lock, ThreadQueue& q, std::size_t index) {
 
 // Sends WM_NCPAINT to the first of this thread's windows whose frame needs painting.
 bool sendPendingNcPaint(Lock& lock, ThreadQueue& q) {
-  State& s = state();
+  const State& s = lockedState(lock);
   HWND target = nullptr;
   s.forEachWindow([&](const WindowPtr& w) {
     if (!target && w->queue.get() == &q && w->frameDirty && w->life == Life::Alive &&
-        isShowing(s, *w)) {
+        isShowing(lock, *w)) {
       target = w->handle;
     }
   });
@@ -145,17 +147,18 @@ bool sendPendingNcPaint(Lock& lock, ThreadQueue& q) {
   return true;
 }
 
-Timer* dueTimer(const State& s, ThreadQueue& q, HWND filter, std::uint64_t nowMs) {
+Timer* dueTimer(const Lock& lock, ThreadQueue& q, HWND filter, std::uint64_t nowMs) {
   Timer* best = nullptr;
   for (auto& t : q.timers) {
     if (t.due > nowMs) continue;
-    if (filter && t.hwnd != filter && !isDescendant(s, filter, t.hwnd)) continue;
+    if (filter && t.hwnd != filter && !isDescendant(lock, filter, t.hwnd)) continue;
     if (!best || t.due < best->due) best = &t;
   }
   return best;
 }
 
-int msUntilNextTimer(const ThreadQueue& q, std::uint64_t nowMs) {
+int msUntilNextTimer(const Lock& lock, const ThreadQueue& q, std::uint64_t nowMs) {
+  assertHeld(lock);
   if (q.timers.empty()) return -1;
   std::uint64_t next = q.timers.front().due;
   for (const auto& t : q.timers) next = std::min(next, t.due);
@@ -171,14 +174,10 @@ int retrieve(MSG* out, HWND filter, UINT filterMin, UINT filterMax, UINT removeF
   QueuePtr q = currentQueue();
   State& s = state();
   Lock lock(s.mutex);
-  if (filter && !s.lookup(filter)) {
-    lock.unlock();
-    failInvalidHandle();
-    return -1;
-  }
+  if (filter && !lookupOrFail(lock, filter)) return -1;
   const bool remove = (removeFlags & PM_REMOVE) != 0;
   for (;;) {
-    pumpBackend(s);
+    pumpBackend(lock);
     if (!q->inbox.empty()) {
       while (!q->inbox.empty()) deliverSent(lock, *q);
       if (stopAfterSent) return 0;
@@ -193,7 +192,7 @@ int retrieve(MSG* out, HWND filter, UINT filterMin, UINT filterMax, UINT removeF
         break;
       }
       const MSG msg = q->posted[i].msg;
-      if (!matches(s, msg, filter, filterMin, filterMax)) continue;
+      if (!matches(lock, msg, filter, filterMin, filterMax)) continue;
       if (remove) q->posted.erase(q->posted.begin() + static_cast<std::ptrdiff_t>(i));
       *out = msg;
       q->lastMessage = msg;
@@ -211,7 +210,7 @@ int retrieve(MSG* out, HWND filter, UINT filterMin, UINT filterMax, UINT removeF
     if (inRange(WM_PAINT, filterMin, filterMax)) {
       if (sendPendingNcPaint(lock, *q)) continue;
       HWND paint = nullptr;
-      if (findPaintWindow(s, *q, filter, paint)) {
+      if (findPaintWindow(lock, *q, filter, paint)) {
         *out = MSG{paint, WM_PAINT, 0, 0, static_cast<DWORD>(now()), s.cursorPos};
         q->lastMessage = *out;
         return 1;
@@ -220,7 +219,7 @@ int retrieve(MSG* out, HWND filter, UINT filterMin, UINT filterMax, UINT removeF
 
     const std::uint64_t nowMs = now();
     if (inRange(WM_TIMER, filterMin, filterMax)) {
-      if (Timer* t = dueTimer(s, *q, filter, nowMs)) {
+      if (Timer* t = dueTimer(lock, *q, filter, nowMs)) {
         // A loop slower than one of its timers finds it due every time and never runs dry: what
         // was painted is shown first, or the screen would stay as it was (Windows shows drawing
         // at once).
@@ -236,22 +235,16 @@ int retrieve(MSG* out, HWND filter, UINT filterMin, UINT filterMax, UINT removeF
     // The queue is dry: show what was painted, then wait for more.
     if (presentPending(lock, *q)) continue;
     if (!wait) return 0;
-    waitLocked(lock, *q, msUntilNextTimer(*q, nowMs), true);
+    waitLocked(lock, *q, msUntilNextTimer(lock, *q, nowMs), true);
   }
 }
 
 LRESULT send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   QueuePtr me = currentQueue();
-  State& s = state();
-  Lock lock(s.mutex);
-  WindowPtr w = s.lookup(hwnd);
-  if (!w) {
-    lock.unlock();
-    failInvalidHandle();
-    return 0;
-  }
+  LockedWindow w(hwnd);
+  if (!w) return 0;
   if (w->queue == me) {
-    lock.unlock();
+    w.lock().unlock();
     return callProc(hwnd, msg, wParam, lParam);
   }
   if (w->queue->dead) return 0;
@@ -264,13 +257,13 @@ LRESULT send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   sent->lParam = lParam;
   sent->sender = me;
   w->queue->inbox.push_back(sent);
-  w->queue->notify();
+  w->queue->notify(w.lock());
   while (!sent->done) {
     if (!me->inbox.empty()) {
-      deliverSent(lock, *me);
+      deliverSent(w.lock(), *me);
       continue;
     }
-    waitLocked(lock, *me, -1, false);
+    waitLocked(w.lock(), *me, -1, false);
   }
   return sent->result;
 }
@@ -291,16 +284,12 @@ BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   Lock lock(s.mutex);
   QueuePtr target = me;
   if (hwnd) {
-    WindowPtr w = s.lookup(hwnd);
-    if (!w) {
-      lock.unlock();
-      failInvalidHandle();
-      return FALSE;
-    }
+    WindowPtr w = lookupOrFail(lock, hwnd);
+    if (!w) return FALSE;
     target = w->queue;
   }
   if (target->dead) return FALSE;
-  postLocked(*target, MSG{hwnd, msg, wParam, lParam, static_cast<DWORD>(now()), s.cursorPos});
+  postLocked(lock, *target, MSG{hwnd, msg, wParam, lParam, static_cast<DWORD>(now()), s.cursorPos});
   return TRUE;
 }
 
@@ -309,7 +298,7 @@ BOOL PostThreadMessageA(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) 
   Lock lock(s.mutex);
   for (const auto& q : s.queues) {
     if (q->threadId() == threadId && !q->dead) {
-      postLocked(*q, MSG{nullptr, msg, wParam, lParam, static_cast<DWORD>(now()), s.cursorPos});
+      postLocked(lock, *q, MSG{nullptr, msg, wParam, lParam, static_cast<DWORD>(now()), s.cursorPos});
       return TRUE;
     }
   }
@@ -378,13 +367,8 @@ LRESULT DispatchMessageA(const MSG* msg) {
   if (!msg->hwnd) return 0;
   QueuePtr me = currentQueue();
   {
-    Lock lock(state().mutex);
-    WindowPtr w = state().lookup(msg->hwnd);
-    if (!w) {
-      lock.unlock();
-      failInvalidHandle();
-      return 0;
-    }
+    LockedWindow w(msg->hwnd);
+    if (!w) return 0;
     if (w->queue != me) return 0;
   }
   return callProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
@@ -400,7 +384,7 @@ DWORD GetQueueStatus(UINT flags) {
   QueuePtr me = currentQueue();
   State& s = state();
   Lock lock(s.mutex);
-  pumpBackend(s);
+  pumpBackend(lock);
   UINT status = 0;
   if (!me->inbox.empty()) status |= QS_SENDMESSAGE;
   for (const auto& e : me->posted) {
@@ -416,7 +400,7 @@ DWORD GetQueueStatus(UINT flags) {
     }
   }
   HWND paint = nullptr;
-  if (findPaintWindow(s, *me, nullptr, paint)) status |= QS_PAINT;
+  if (findPaintWindow(lock, *me, nullptr, paint)) status |= QS_PAINT;
   const std::uint64_t nowMs = now();
   for (const auto& t : me->timers) {
     if (t.due <= nowMs) status |= QS_TIMER;
@@ -443,12 +427,8 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
   State& s = state();
   Lock lock(s.mutex);
   if (hwnd) {
-    WindowPtr w = s.lookup(hwnd);
-    if (!w) {
-      lock.unlock();
-      failInvalidHandle();
-      return 0;
-    }
+    WindowPtr w = lookupOrFail(lock, hwnd);
+    if (!w) return 0;
     if (w->queue != me) return 0;
   }
   const UINT elapse = std::max(elapseMs, platform::user::kMinimumTimerMs);

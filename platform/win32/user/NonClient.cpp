@@ -297,8 +297,8 @@ LRESULT nonClientHitTest(HWND hwnd, POINT screen) {
     Lock lock(s.mutex);
     WindowPtr w = s.lookup(hwnd);
     if (!w) return HTNOWHERE;
-    windowRect = windowRectOnScreen(s, *w);
-    clientRect = clientRectOnScreen(s, *w);
+    windowRect = windowRectOnScreen(lock, *w);
+    clientRect = clientRectOnScreen(lock, *w);
     f = layoutFrame(*w);
     style = w->style;
   }

@@ -30,25 +30,26 @@ bool hasFrame(const Window& w) {
   return insets.left || insets.top || insets.right || insets.bottom;
 }
 
-bool needsPaint(const State& s, const Window& w) {
-  return (!w.update.isEmpty() || w.internalPaint) && w.life == Life::Alive && isShowing(s, w);
+bool needsPaint(const Lock& lock, const Window& w) {
+  return (!w.update.isEmpty() || w.internalPaint) && w.life == Life::Alive && isShowing(lock, w);
 }
 
-HWND firstNeedingPaint(const State& s, const Window& w, HWND filter, bool inFilter) {
+HWND firstNeedingPaint(const Lock& lock, const Window& w, HWND filter, bool inFilter) {
   inFilter = inFilter || !filter || w.handle == filter;
-  if (inFilter && needsPaint(s, w)) return w.handle;
+  if (inFilter && needsPaint(lock, w)) return w.handle;
   for (HWND child : w.children) {
-    WindowPtr c = s.lookup(child);
+    WindowPtr c = lockedState(lock).lookup(child);
     if (!c) continue;
-    if (HWND found = firstNeedingPaint(s, *c, filter, inFilter)) return found;
+    if (HWND found = firstNeedingPaint(lock, *c, filter, inFilter)) return found;
   }
   return nullptr;
 }
 
 // Makes a DC on the framebuffer of `w`'s top-level window, its origin and clip in framebuffer
-// coordinates. Lock held.
-HDC makeDC(State& s, const WindowPtr& w, POINT origin, const gdi::Region& clip) {
-  WindowPtr top = rootOf(s, w);
+// coordinates.
+HDC makeDC(const Lock& lock, const WindowPtr& w, POINT origin, const gdi::Region& clip) {
+  State& s = lockedState(lock);
+  WindowPtr top = rootOf(lock, w);
   if (!top || !top->pixels) return nullptr;
   HDC dc = gdi::CreateSurfaceDC(*top->pixels, origin, clip);
   if (dc) s.dcs.push_back(DcRecord{dc, top->handle, top->pixels, clip.bounds()});
@@ -63,7 +64,7 @@ bool releaseDC(HDC dc) {
     auto it = std::find_if(s.dcs.begin(), s.dcs.end(), [dc](const DcRecord& r) { return r.dc == dc; });
     if (it == s.dcs.end()) return false;
     if (WindowPtr top = s.lookup(it->top)) {
-      if (top->pixels == it->pixels) markPresentDirty(*top, it->bounds);
+      if (top->pixels == it->pixels) markPresentDirty(lock, *top, it->bounds);
     }
     s.dcs.erase(it);
   }
@@ -72,15 +73,16 @@ bool releaseDC(HDC dc) {
 }
 
 // The window and, unless excluded, its descendants, parents first.
-void collectSubtree(const State& s, HWND hwnd, bool withChildren, std::vector<HWND>& out) {
-  WindowPtr w = s.lookup(hwnd);
+void collectSubtree(const Lock& lock, HWND hwnd, bool withChildren, std::vector<HWND>& out) {
+  WindowPtr w = lockedState(lock).lookup(hwnd);
   if (!w) return;
   out.push_back(hwnd);
   if (!withChildren) return;
-  for (HWND child : w->children) collectSubtree(s, child, true, out);
+  for (HWND child : w->children) collectSubtree(lock, child, true, out);
 }
 
-void validate(State& s, Window& w, const RECT* rect, bool withChildren) {
+void validate(const Lock& lock, Window& w, const RECT* rect, bool withChildren) {
+  const State& s = lockedState(lock);
   if (rect) {
     w.update.subtract(*rect);
   } else {
@@ -94,9 +96,9 @@ void validate(State& s, Window& w, const RECT* rect, bool withChildren) {
     if (rect) {
       RECT inChild = {rect->left - c->client.left, rect->top - c->client.top,
                       rect->right - c->client.left, rect->bottom - c->client.top};
-      validate(s, *c, &inChild, true);
+      validate(lock, *c, &inChild, true);
     } else {
-      validate(s, *c, nullptr, true);
+      validate(lock, *c, nullptr, true);
     }
   }
 }
@@ -109,11 +111,11 @@ void eraseNow(HWND hwnd) {
     Lock lock(s.mutex);
     WindowPtr w = s.lookup(hwnd);
     if (!w || !w->erase || w->update.isEmpty()) return;
-    const POINT origin = clientOriginInSurface(s, *w);
+    const POINT origin = clientOriginInSurface(lock, *w);
     gdi::Region clip = w->update;
     clip.offset(origin.x, origin.y);
-    clip.intersect(visibleRegion(s, *w, false));
-    dc = makeDC(s, w, origin, clip);
+    clip.intersect(visibleRegion(lock, *w, false));
+    dc = makeDC(lock, w, origin, clip);
   }
   if (!dc) return;
   const LRESULT erased = send(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
@@ -131,7 +133,7 @@ void paintNow(HWND hwnd) {
     State& s = state();
     Lock lock(s.mutex);
     WindowPtr w = s.lookup(hwnd);
-    if (!w || !isShowing(s, *w)) return;
+    if (!w || !isShowing(lock, *w)) return;
     frame = w->frameDirty;
     w->frameDirty = false;
     paint = !w->update.isEmpty() || w->internalPaint;
@@ -144,19 +146,20 @@ void paintNow(HWND hwnd) {
 
 namespace detail {
 
-void invalidate(State& s, Window& w, const gdi::Region& clientRegion, bool erase, UINT rdwFlags) {
+void invalidate(const Lock& lock, Window& w, const gdi::Region& clientRegion, bool erase, UINT rdwFlags) {
+  const State& s = lockedState(lock);
   gdi::Region region = clientRegion;
   region.intersect(clientBounds(w));
   // Only what shows can need painting; a WS_CLIPCHILDREN window leaves its children's areas out.
-  gdi::Region visible = visibleRegion(s, w, false);
-  const POINT origin = clientOriginInSurface(s, w);
+  gdi::Region visible = visibleRegion(lock, w, false);
+  const POINT origin = clientOriginInSurface(lock, w);
   visible.offset(-origin.x, -origin.y);
   region.intersect(visible);
   if (!region.isEmpty()) {
     w.update.unite(region);
     if (erase) w.erase = true;
     // Another thread may have invalidated it: the owner must wake up to paint.
-    w.queue->notify();
+    w.queue->notify(lock);
   }
   if (rdwFlags & RDW_NOCHILDREN) return;
   if ((w.style & WS_CLIPCHILDREN) && !(rdwFlags & RDW_ALLCHILDREN)) return;
@@ -169,11 +172,12 @@ void invalidate(State& s, Window& w, const gdi::Region& clientRegion, bool erase
     if (over.isEmpty()) continue;
     if (hasFrame(*c)) c->frameDirty = true;
     over.offset(-c->client.left, -c->client.top);
-    invalidate(s, *c, over, erase, rdwFlags);
+    invalidate(lock, *c, over, erase, rdwFlags);
   }
 }
 
-void markPresentDirty(Window& top, const RECT& surfaceRect) {
+void markPresentDirty(const Lock& lock, Window& top, const RECT& surfaceRect) {
+  assertHeld(lock);
   RECT clipped = surfaceRect;
   clipped.left = std::max<LONG>(clipped.left, 0);
   clipped.top = std::max<LONG>(clipped.top, 0);
@@ -184,7 +188,7 @@ void markPresentDirty(Window& top, const RECT& surfaceRect) {
 }
 
 bool presentPending(Lock& lock, ThreadQueue& q) {
-  State& s = state();
+  const State& s = lockedState(lock);
   struct Pending {
     display::SurfaceId surface;
     std::shared_ptr<gdi::Surface> pixels;
@@ -204,11 +208,12 @@ bool presentPending(Lock& lock, ThreadQueue& q) {
   return true;
 }
 
-bool findPaintWindow(State& s, ThreadQueue& q, HWND filter, HWND& found) {
+bool findPaintWindow(const Lock& lock, ThreadQueue& q, HWND filter, HWND& found) {
+  const State& s = lockedState(lock);
   for (HWND h : s.topLevels) {
     WindowPtr w = s.lookup(h);
     if (!w || w->queue.get() != &q) continue;
-    if (HWND hit = firstNeedingPaint(s, *w, filter, false)) {
+    if (HWND hit = firstNeedingPaint(lock, *w, filter, false)) {
       found = hit;
       return true;
     }
@@ -216,7 +221,8 @@ bool findPaintWindow(State& s, ThreadQueue& q, HWND filter, HWND& found) {
   return false;
 }
 
-void resizeFramebuffer(Window& top) {
+void resizeFramebuffer(const Lock& lock, Window& top) {
+  assertHeld(lock);
   const int w = std::max(1, top.width());
   const int h = std::max(1, top.height());
   if (top.pixels && top.pixels->width == w && top.pixels->height == h) return;
@@ -255,13 +261,8 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
   State& s = state();
   bool frame = false;
   {
-    Lock lock(s.mutex);
-    WindowPtr w = s.lookup(hwnd);
-    if (!w) {
-      lock.unlock();
-      failInvalidHandle();
-      return nullptr;
-    }
+    LockedWindow w(hwnd);
+    if (!w) return nullptr;
     if (w->queue != me) return nullptr;
     frame = w->frameDirty;
     w->frameDirty = false;
@@ -275,10 +276,10 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
     Lock lock(s.mutex);
     WindowPtr w = s.lookup(hwnd);
     if (!w) return nullptr;
-    const POINT origin = clientOriginInSurface(s, *w);
+    const POINT origin = clientOriginInSurface(lock, *w);
     gdi::Region clip = w->update;
     clip.offset(origin.x, origin.y);
-    clip.intersect(visibleRegion(s, *w, false));
+    clip.intersect(visibleRegion(lock, *w, false));
     erase = w->erase;
     w->update.clear();
     w->erase = false;
@@ -287,7 +288,7 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
     if (!clip.isEmpty()) {
       paintRect = {b.left - origin.x, b.top - origin.y, b.right - origin.x, b.bottom - origin.y};
     }
-    dc = makeDC(s, w, origin, clip);
+    dc = makeDC(lock, w, origin, clip);
   }
   *paint = PAINTSTRUCT{};
   paint->hdc = dc;
@@ -313,25 +314,16 @@ HDC GetDC(HWND hwnd) {
     if (dc) s.dcs.push_back(DcRecord{dc, nullptr, pixels, RECT{}});
     return dc;
   }
-  WindowPtr w = s.lookup(hwnd);
-  if (!w) {
-    lock.unlock();
-    failInvalidHandle();
-    return nullptr;
-  }
-  return makeDC(s, w, clientOriginInSurface(s, *w), visibleRegion(s, *w, false));
+  WindowPtr w = lookupOrFail(lock, hwnd);
+  if (!w) return nullptr;
+  return makeDC(lock, w, clientOriginInSurface(lock, *w), visibleRegion(lock, *w, false));
 }
 
 HDC GetWindowDC(HWND hwnd) {
-  State& s = state();
-  Lock lock(s.mutex);
-  WindowPtr w = s.lookup(hwnd);
-  if (!w) {
-    lock.unlock();
-    failInvalidHandle();
-    return nullptr;
-  }
-  return makeDC(s, w, windowOriginInSurface(s, *w), visibleRegion(s, *w, true));
+  LockedWindow w(hwnd);
+  if (!w) return nullptr;
+  const Lock& lock = w.lock();
+  return makeDC(lock, w.ptr(), windowOriginInSurface(lock, *w), visibleRegion(lock, *w, true));
 }
 
 int ReleaseDC(HWND, HDC dc) { return releaseDC(dc) ? 1 : 0; }
@@ -339,14 +331,15 @@ int ReleaseDC(HWND, HDC dc) { return releaseDC(dc) ? 1 : 0; }
 namespace {
 
 // The windows a paint call names: `hwnd` itself, or every top-level window (whole) for NULL.
-// Nothing when `hwnd` names no living window.
-std::optional<std::vector<WindowPtr>> paintTargets(State& s, HWND hwnd) {
+// Nothing when `hwnd` names no living window: the lock is then released and the error set.
+std::optional<std::vector<WindowPtr>> paintTargets(Lock& lock, HWND hwnd) {
+  const State& s = lockedState(lock);
   std::vector<WindowPtr> targets;
   if (!hwnd) {
     for (HWND h : s.topLevels) {
       if (WindowPtr w = s.lookup(h)) targets.push_back(w);
     }
-  } else if (WindowPtr w = s.lookup(hwnd)) {
+  } else if (WindowPtr w = lookupOrFail(lock, hwnd)) {
     targets.push_back(w);
   } else {
     return std::nullopt;
@@ -359,30 +352,20 @@ std::optional<std::vector<WindowPtr>> paintTargets(State& s, HWND hwnd) {
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
   State& s = state();
   Lock lock(s.mutex);
-  const std::optional<std::vector<WindowPtr>> targets = paintTargets(s, hwnd);
-  if (!targets) {
-    lock.unlock();
-    failInvalidHandle();
-    return FALSE;
-  }
+  const std::optional<std::vector<WindowPtr>> targets = paintTargets(lock, hwnd);
+  if (!targets) return FALSE;
   if (!hwnd) rect = nullptr;
   for (const auto& w : *targets) {
     const gdi::Region region(rect ? *rect : clientBounds(*w));
-    invalidate(s, *w, region, erase != FALSE, 0);
+    invalidate(lock, *w, region, erase != FALSE, 0);
   }
   return TRUE;
 }
 
 BOOL ValidateRect(HWND hwnd, const RECT* rect) {
-  State& s = state();
-  Lock lock(s.mutex);
-  WindowPtr w = s.lookup(hwnd);
-  if (!w) {
-    lock.unlock();
-    failInvalidHandle();
-    return FALSE;
-  }
-  validate(s, *w, rect, false);
+  LockedWindow w(hwnd);
+  if (!w) return FALSE;
+  validate(w.lock(), *w, rect, false);
   if (!rect) w->internalPaint = false;
   return TRUE;
 }
@@ -391,14 +374,8 @@ BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
   RECT bounds{};
   bool wantsErase = false;
   {
-    State& s = state();
-    Lock lock(s.mutex);
-    WindowPtr w = s.lookup(hwnd);
-    if (!w) {
-      lock.unlock();
-      failInvalidHandle();
-      return FALSE;
-    }
+    LockedWindow w(hwnd);
+    if (!w) return FALSE;
     bounds = w->update.bounds();
     wantsErase = w->erase;
   }
@@ -409,16 +386,10 @@ BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
 
 BOOL UpdateWindow(HWND hwnd) {
   {
-    State& s = state();
-    Lock lock(s.mutex);
-    WindowPtr w = s.lookup(hwnd);
-    if (!w) {
-      lock.unlock();
-      failInvalidHandle();
-      return FALSE;
-    }
+    LockedWindow w(hwnd);
+    if (!w) return FALSE;
     // Sent only when there is something to paint: an empty update region sends nothing.
-    if (w->update.isEmpty() || !isShowing(s, *w)) return TRUE;
+    if (w->update.isEmpty() || !isShowing(w.lock(), *w)) return TRUE;
   }
   send(hwnd, WM_PAINT, 0, 0);
   return TRUE;
@@ -429,25 +400,21 @@ BOOL RedrawWindow(HWND hwnd, const RECT* updateRect, HRGN, UINT flags) {
   std::vector<HWND> affected;
   {
     Lock lock(s.mutex);
-    const std::optional<std::vector<WindowPtr>> targets = paintTargets(s, hwnd);
-    if (!targets) {
-      lock.unlock();
-      failInvalidHandle();
-      return FALSE;
-    }
+    const std::optional<std::vector<WindowPtr>> targets = paintTargets(lock, hwnd);
+    if (!targets) return FALSE;
     if (!hwnd) updateRect = nullptr;
     for (const auto& w : *targets) {
       const gdi::Region region(updateRect ? *updateRect : clientBounds(*w));
       if (flags & RDW_INVALIDATE) {
-        invalidate(s, *w, region, (flags & RDW_ERASE) != 0, flags);
-        if ((flags & RDW_FRAME) && hasFrame(*w) && isShowing(s, *w)) w->frameDirty = true;
+        invalidate(lock, *w, region, (flags & RDW_ERASE) != 0, flags);
+        if ((flags & RDW_FRAME) && hasFrame(*w) && isShowing(lock, *w)) w->frameDirty = true;
       }
-      if ((flags & RDW_INTERNALPAINT) && isShowing(s, *w)) w->internalPaint = true;
-      if (flags & RDW_VALIDATE) validate(s, *w, updateRect, !(flags & RDW_NOCHILDREN));
+      if ((flags & RDW_INTERNALPAINT) && isShowing(lock, *w)) w->internalPaint = true;
+      if (flags & RDW_VALIDATE) validate(lock, *w, updateRect, !(flags & RDW_NOCHILDREN));
       if (flags & RDW_NOERASE) w->erase = false;
       if (flags & RDW_NOINTERNALPAINT) w->internalPaint = false;
       if (flags & RDW_NOFRAME) w->frameDirty = false;
-      collectSubtree(s, w->handle, !(flags & RDW_NOCHILDREN), affected);
+      collectSubtree(lock, w->handle, !(flags & RDW_NOCHILDREN), affected);
     }
   }
   if (flags & RDW_UPDATENOW) {

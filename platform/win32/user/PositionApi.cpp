@@ -35,7 +35,8 @@ void placeInZOrder(std::vector<HWND>& order, HWND hwnd, HWND insertAfter) {
 
 // The next window of the thread to activate when `leaving` stops being active: its owner if it
 // can be, else the topmost other visible and enabled top-level window.
-HWND nextActive(const State& s, const Window& leaving) {
+HWND nextActive(const Lock& lock, const Window& leaving) {
+  const State& s = lockedState(lock);
   if (WindowPtr owner = s.lookup(leaving.owner)) {
     if (owner->visibleFlag() && owner->enabledFlag() && !owner->minimized) return owner->handle;
   }
@@ -102,7 +103,7 @@ void setMinimized(HWND hwnd, bool minimize, bool tellBackend) {
     w->style = minimize ? (w->style | WS_MINIMIZE) : (w->style & ~WS_MINIMIZE);
     surface = w->surface;
     wasActive = w->queue->active == hwnd;
-    if (minimize && wasActive) activateNext = nextActive(s, *w);
+    if (minimize && wasActive) activateNext = nextActive(lock, *w);
   }
   if (minimize) {
     showOwnedWindows(hwnd, false);
@@ -117,7 +118,7 @@ void setMinimized(HWND hwnd, bool minimize, bool tellBackend) {
   {
     Lock lock(s.mutex);
     if (WindowPtr w = s.lookup(hwnd)) {
-      invalidate(s, *w, gdi::Region(clientBounds(*w)), true, 0);
+      invalidate(lock, *w, gdi::Region(clientBounds(*w)), true, 0);
       w->frameDirty = true;
     }
   }
@@ -169,7 +170,7 @@ namespace display = platform::display;
 
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
   State& s = state();
-  if (!lookupOrFail(hwnd)) return FALSE;
+  if (!LockedWindow(hwnd)) return FALSE;
   WINDOWPOS pos{hwnd, insertAfter, x, y, cx, cy, flags};
   if (!(flags & SWP_NOSENDCHANGING)) {
     send(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
@@ -217,7 +218,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     WindowPtr parent = s.lookup(w->parent);
     // What the window leaves behind in its parent must be painted again.
     if (parent && wasVisible && (moved || sized || hiding) && !(flags & SWP_NOREDRAW)) {
-      invalidate(s, *parent, gdi::Region(oldRect), true, 0);
+      invalidate(lock, *parent, gdi::Region(oldRect), true, 0);
     }
     const POINT clientShift = {w->client.left - w->rect.left, w->client.top - w->rect.top};
     const SIZE clientSize = {w->client.right - w->client.left, w->client.bottom - w->client.top};
@@ -235,15 +236,15 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
       if (insertAfter == HWND_TOPMOST) w->exStyle |= WS_EX_TOPMOST;
       if (insertAfter == HWND_NOTOPMOST) w->exStyle &= ~WS_EX_TOPMOST;
     }
-    if (topLevel && sized) resizeFramebuffer(*w);
+    if (topLevel && sized) resizeFramebuffer(lock, *w);
     if (!(flags & SWP_NOREDRAW) && w->visibleFlag() &&
         (showing || sized || (moved && parent) || (flags & SWP_FRAMECHANGED))) {
-      invalidate(s, *w, gdi::Region(clientBounds(*w)), true, 0);
+      invalidate(lock, *w, gdi::Region(clientBounds(*w)), true, 0);
       w->frameDirty = true;
     }
     surface = w->surface;
     wasActive = w->queue->active == hwnd;
-    if (hiding && wasActive) activateNext = nextActive(s, *w);
+    if (hiding && wasActive) activateNext = nextActive(lock, *w);
   }
   if (topLevel && surface) {
     display::Backend& backend = display::GetBackend();
@@ -288,14 +289,8 @@ BOOL ShowWindow(HWND hwnd, int cmdShow) {
   bool minimized = false;
   bool topLevel = false;
   {
-    State& s = state();
-    Lock lock(s.mutex);
-    WindowPtr w = s.lookup(hwnd);
-    if (!w) {
-      lock.unlock();
-      failInvalidHandle();
-      return FALSE;
-    }
+    LockedWindow w(hwnd);
+    if (!w) return FALSE;
     wasVisible = w->visibleFlag();
     minimized = w->minimized;
     topLevel = !w->parent;
@@ -363,9 +358,8 @@ BOOL GetClientRect(HWND hwnd, LPRECT rect) {
     *rect = {0, 0, screen.cx, screen.cy};
     return TRUE;
   }
-  WindowPtr w = lookupOrFail(hwnd);
+  LockedWindow w(hwnd);
   if (!w) return FALSE;
-  Lock lock(state().mutex);
   *rect = clientBounds(*w);
   return TRUE;
 }
@@ -373,11 +367,9 @@ BOOL GetClientRect(HWND hwnd, LPRECT rect) {
 BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
   if (!rect) return FALSE;
   if (hwnd == desktopHandle()) return GetClientRect(hwnd, rect);
-  WindowPtr w = lookupOrFail(hwnd);
+  LockedWindow w(hwnd);
   if (!w) return FALSE;
-  State& s = state();
-  Lock lock(s.mutex);
-  *rect = windowRectOnScreen(s, *w);
+  *rect = windowRectOnScreen(w.lock(), *w);
   return TRUE;
 }
 
@@ -403,11 +395,9 @@ bool clientOrigin(HWND hwnd, POINT& origin) {
     origin = {0, 0};
     return true;
   }
-  WindowPtr w = lookupOrFail(hwnd);
+  LockedWindow w(hwnd);
   if (!w) return false;
-  State& s = state();
-  Lock lock(s.mutex);
-  origin = clientOriginOnScreen(s, *w);
+  origin = clientOriginOnScreen(w.lock(), *w);
   return true;
 }
 

@@ -21,7 +21,8 @@ constexpr DWORD kErrorClassHasWindows = 1412;
 constexpr DWORD kErrorInvalidIndex = 1413;
 constexpr DWORD kErrorTopLevelWithChildStyle = 1406;
 
-std::shared_ptr<WindowClass> findClass(const State& s, LPCSTR name) {
+std::shared_ptr<WindowClass> findClass(const Lock& lock, LPCSTR name) {
+  const State& s = lockedState(lock);
   if (!name) return nullptr;
   for (const auto& c : s.classes) {
     if (IS_INTRESOURCE(name)) {
@@ -40,7 +41,7 @@ ATOM registerClass(const WNDCLASSEXA& wc) {
   }
   State& s = state();
   Lock lock(s.mutex);
-  if (findClass(s, wc.lpszClassName)) {
+  if (findClass(lock, wc.lpszClassName)) {
     lock.unlock();
     SetLastError(ERROR_CLASS_ALREADY_EXISTS);
     return 0;
@@ -105,7 +106,7 @@ void freeWindow(HWND hwnd) {
         if ((*it)->hwnd == hwnd) {
           (*it)->result = 0;
           (*it)->done = true;
-          if ((*it)->sender) (*it)->sender->notify();
+          if ((*it)->sender) (*it)->sender->notify(lock);
           it = q->inbox.erase(it);
         } else {
           ++it;
@@ -140,14 +141,15 @@ void sendNcDestroy(HWND hwnd) {
   freeWindow(hwnd);
 }
 
-void markDestroying(State& s, Window& w) {
+void markDestroying(const Lock& lock, Window& w) {
   w.life = Life::Destroying;
   for (HWND child : w.children) {
-    if (WindowPtr c = s.lookup(child)) markDestroying(s, *c);
+    if (WindowPtr c = lockedState(lock).lookup(child)) markDestroying(lock, *c);
   }
 }
 
-RECT defaultTopLevelRect(const State& s, DWORD style, int x, int y, int width, int height) {
+RECT defaultTopLevelRect(const Lock& lock, DWORD style, int x, int y, int width, int height) {
+  const State& s = lockedState(lock);
   // CW_USEDEFAULT only means something for overlapped windows: a pop-up gets position and size
   // zero, as on Windows, and takes its size when it is shown (a tooltip fits its text). A
   // screen-sized default would give every hidden tooltip a framebuffer of its own.
@@ -170,12 +172,12 @@ RECT defaultTopLevelRect(const State& s, DWORD style, int x, int y, int width, i
 }
 
 // Finds a window in the subtree of `w` (children first-created first) by walking depth first.
-void enumDescendants(const State& s, const Window& w, std::vector<HWND>& out) {
+void enumDescendants(const Lock& lock, const Window& w, std::vector<HWND>& out) {
   for (HWND child : w.children) {
-    WindowPtr c = s.lookup(child);
+    WindowPtr c = lockedState(lock).lookup(child);
     if (!c || c->life != Life::Alive) continue;
     out.push_back(child);
-    enumDescendants(s, *c, out);
+    enumDescendants(lock, *c, out);
   }
 }
 
@@ -203,14 +205,8 @@ void writeExtra(Window& w, int index, std::size_t size, LONG_PTR value) {
 }
 
 LONG_PTR getLong(HWND hwnd, int index, std::size_t size) {
-  State& s = state();
-  Lock lock(s.mutex);
-  WindowPtr w = s.lookup(hwnd);
-  if (!w) {
-    lock.unlock();
-    failInvalidHandle();
-    return 0;
-  }
+  LockedWindow w(hwnd);
+  if (!w) return 0;
   switch (index) {
     case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
     case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->cls->instance);
@@ -224,7 +220,7 @@ LONG_PTR getLong(HWND hwnd, int index, std::size_t size) {
   bool ok = false;
   const LONG_PTR value = readExtra(*w, index, size, ok);
   if (!ok) {
-    lock.unlock();
+    w.lock().unlock();
     SetLastError(kErrorInvalidIndex);
   }
   return value;
@@ -259,17 +255,11 @@ LONG_PTR setStyle(HWND hwnd, int index, DWORD value) {
 
 LONG_PTR setLong(HWND hwnd, int index, LONG_PTR value, std::size_t size) {
   if (index == GWL_STYLE || index == GWL_EXSTYLE) {
-    if (!lookupOrFail(hwnd)) return 0;
+    if (!LockedWindow(hwnd)) return 0;
     return setStyle(hwnd, index, static_cast<DWORD>(value));
   }
-  State& s = state();
-  Lock lock(s.mutex);
-  WindowPtr w = s.lookup(hwnd);
-  if (!w) {
-    lock.unlock();
-    failInvalidHandle();
-    return 0;
-  }
+  LockedWindow w(hwnd);
+  if (!w) return 0;
   LONG_PTR old = 0;
   switch (index) {
     case GWLP_WNDPROC:
@@ -296,7 +286,7 @@ LONG_PTR setLong(HWND hwnd, int index, LONG_PTR value, std::size_t size) {
   bool ok = false;
   old = readExtra(*w, index, size, ok);
   if (!ok) {
-    lock.unlock();
+    w.lock().unlock();
     SetLastError(kErrorInvalidIndex);
     return 0;
   }
@@ -334,7 +324,7 @@ void ResetThreadForTesting() {
   me->posted.clear();
   for (auto& sent : me->inbox) {
     sent->done = true;
-    if (sent->sender) sent->sender->notify();
+    if (sent->sender) sent->sender->notify(lock);
   }
   me->inbox.clear();
   me->timers.clear();
@@ -375,7 +365,7 @@ ATOM RegisterClassExA(const WNDCLASSEXA* wc) {
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
   State& s = state();
   Lock lock(s.mutex);
-  auto c = findClass(s, className);
+  auto c = findClass(lock, className);
   if (!c) {
     lock.unlock();
     SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
@@ -395,7 +385,7 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
 BOOL GetClassInfoA(HINSTANCE, LPCSTR className, LPWNDCLASSA out) {
   State& s = state();
   Lock lock(s.mutex);
-  auto c = findClass(s, className);
+  auto c = findClass(lock, className);
   if (!c || !out) {
     lock.unlock();
     SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
@@ -408,9 +398,8 @@ BOOL GetClassInfoA(HINSTANCE, LPCSTR className, LPWNDCLASSA out) {
 }
 
 int GetClassNameA(HWND hwnd, LPSTR name, int maxCount) {
-  WindowPtr w = lookupOrFail(hwnd);
+  LockedWindow w(hwnd);
   if (!w || !name || maxCount <= 0) return 0;
-  Lock lock(state().mutex);
   const int n = std::min<int>(maxCount - 1, static_cast<int>(w->cls->name.size()));
   std::memcpy(name, w->cls->name.data(), static_cast<std::size_t>(n));
   name[n] = '\0';
@@ -418,9 +407,8 @@ int GetClassNameA(HWND hwnd, LPSTR name, int maxCount) {
 }
 
 ULONG_PTR GetClassLongPtrA(HWND hwnd, int index) {
-  WindowPtr w = lookupOrFail(hwnd);
+  LockedWindow w(hwnd);
   if (!w) return 0;
-  Lock lock(state().mutex);
   const WindowClass& c = *w->cls;
   switch (index) {
     case GCLP_HCURSOR: return reinterpret_cast<ULONG_PTR>(c.cursor);
@@ -433,9 +421,8 @@ ULONG_PTR GetClassLongPtrA(HWND hwnd, int index) {
 }
 
 ULONG_PTR SetClassLongPtrA(HWND hwnd, int index, LONG_PTR value) {
-  WindowPtr w = lookupOrFail(hwnd);
+  LockedWindow w(hwnd);
   if (!w) return 0;
-  Lock lock(state().mutex);
   WindowClass& c = *w->cls;
   ULONG_PTR old = 0;
   switch (index) {
@@ -476,7 +463,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   bool topLevel = false;
   {
     Lock lock(s.mutex);
-    auto cls = findClass(s, className);
+    auto cls = findClass(lock, className);
     if (!cls) {
       lock.unlock();
       SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
@@ -512,14 +499,14 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     } else {
       topLevel = true;
       // A top-level window's parent argument names its owner, always a top-level window.
-      if (parentWindow) w->owner = rootOf(s, parentWindow)->handle;
-      w->rect = defaultTopLevelRect(s, style, x, y, width, height);
+      if (parentWindow) w->owner = rootOf(lock, parentWindow)->handle;
+      w->rect = defaultTopLevelRect(lock, style, x, y, width, height);
     }
     w->client = w->rect;
     hwnd = s.insert(w);
     if (topLevel) {
       s.topLevels.insert(s.topLevels.begin(), hwnd);
-      resizeFramebuffer(*w);
+      resizeFramebuffer(lock, *w);
     } else {
       // New children go to the bottom of the Z-order, so Z-order is creation (and tab) order.
       parentWindow->children.push_back(hwnd);
@@ -599,15 +586,10 @@ BOOL DestroyWindow(HWND hwnd) {
   std::vector<HWND> owned;
   bool visible = false;
   {
-    Lock lock(s.mutex);
-    WindowPtr w = s.lookup(hwnd);
-    if (!w) {
-      lock.unlock();
-      failInvalidHandle();
-      return FALSE;
-    }
+    LockedWindow w(hwnd);
+    if (!w) return FALSE;
     if (w->queue != me) {
-      lock.unlock();
+      w.lock().unlock();
       SetLastError(ERROR_ACCESS_DENIED);
       return FALSE;
     }
@@ -636,7 +618,7 @@ BOOL DestroyWindow(HWND hwnd) {
     WindowPtr w = s.lookup(hwnd);
     if (!w) return TRUE;
     if (w->life != Life::Alive) return TRUE;
-    markDestroying(s, *w);
+    markDestroying(lock, *w);
   }
   sendDestroy(hwnd);
   sendNcDestroy(hwnd);
@@ -675,13 +657,12 @@ BOOL IsWindowEnabled(HWND hwnd) {
 BOOL IsChild(HWND parent, HWND hwnd) {
   State& s = state();
   Lock lock(s.mutex);
-  return isDescendant(s, parent, hwnd) ? TRUE : FALSE;
+  return isDescendant(lock, parent, hwnd) ? TRUE : FALSE;
 }
 
 HWND GetParent(HWND hwnd) {
-  WindowPtr w = lookupOrFail(hwnd);
+  LockedWindow w(hwnd);
   if (!w) return nullptr;
-  Lock lock(state().mutex);
   if (w->parent) return w->parent;
   // A popup reports its owner; an overlapped window has no parent.
   return (w->style & WS_POPUP) ? w->owner : nullptr;
@@ -692,7 +673,7 @@ HWND SetParent(HWND child, HWND newParent) {
   Lock lock(s.mutex);
   WindowPtr w = s.lookup(child);
   WindowPtr p = s.lookup(newParent);
-  if (!w || !p || !w->parent || isDescendant(s, child, newParent) || child == newParent) {
+  if (!w || !p || !w->parent || isDescendant(lock, child, newParent) || child == newParent) {
     lock.unlock();
     failInvalidHandle();
     return nullptr;
@@ -711,9 +692,9 @@ HWND GetAncestor(HWND hwnd, UINT flags) {
   if (!w) return nullptr;
   switch (flags) {
     case GA_PARENT: return w->parent ? w->parent : kDesktop;
-    case GA_ROOT: return rootOf(s, w)->handle;
+    case GA_ROOT: return rootOf(lock, w)->handle;
     case GA_ROOTOWNER: {
-      WindowPtr r = rootOf(s, w);
+      WindowPtr r = rootOf(lock, w);
       while (r && r->owner) {
         WindowPtr o = s.lookup(r->owner);
         if (!o) break;
@@ -727,13 +708,8 @@ HWND GetAncestor(HWND hwnd, UINT flags) {
 
 HWND GetWindow(HWND hwnd, UINT relation) {
   State& s = state();
-  Lock lock(s.mutex);
-  WindowPtr w = s.lookup(hwnd);
-  if (!w) {
-    lock.unlock();
-    failInvalidHandle();
-    return nullptr;
-  }
+  LockedWindow w(hwnd);
+  if (!w) return nullptr;
   if (relation == GW_CHILD) return w->children.empty() ? nullptr : w->children.front();
   if (relation == GW_OWNER) return w->parent ? nullptr : w->owner;
   if (relation == GW_ENABLEDPOPUP) {
@@ -772,13 +748,8 @@ HWND GetDesktopWindow() { return kDesktop; }
 
 HWND GetDlgItem(HWND dialog, int id) {
   State& s = state();
-  Lock lock(s.mutex);
-  WindowPtr w = s.lookup(dialog);
-  if (!w) {
-    lock.unlock();
-    failInvalidHandle();
-    return nullptr;
-  }
+  LockedWindow w(dialog);
+  if (!w) return nullptr;
   for (HWND child : w->children) {
     WindowPtr c = s.lookup(child);
     if (c && static_cast<int>(c->id) == id) return child;
@@ -787,14 +758,13 @@ HWND GetDlgItem(HWND dialog, int id) {
 }
 
 int GetDlgCtrlID(HWND hwnd) {
-  WindowPtr w = lookupOrFail(hwnd);
+  LockedWindow w(hwnd);
   if (!w) return 0;
-  Lock lock(state().mutex);
   return w->parent ? static_cast<int>(w->id) : 0;
 }
 
 DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId) {
-  WindowPtr w = lookupOrFail(hwnd);
+  LockedWindow w(hwnd);
   if (!w) return 0;
   if (processId) *processId = static_cast<DWORD>(::getpid());
   return w->queue->threadId();
@@ -807,7 +777,7 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam) {
     Lock lock(s.mutex);
     WindowPtr w = s.lookup(parent);
     if (!w || !proc) return FALSE;
-    enumDescendants(s, *w, all);
+    enumDescendants(lock, *w, all);
   }
   for (HWND h : all) {
     if (IsWindow(h) && !proc(h, lParam)) break;
@@ -851,28 +821,19 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
 
 BOOL SetWindowTextA(HWND hwnd, LPCSTR text) {
   // A window of this process gets WM_SETTEXT, from another thread too (the sender then waits).
-  if (!IsWindow(hwnd)) {
-    failInvalidHandle();
-    return FALSE;
-  }
+  if (!LockedWindow(hwnd)) return FALSE;
   return send(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? TRUE : FALSE;
 }
 
 int GetWindowTextA(HWND hwnd, LPSTR text, int maxCount) {
   if (!text || maxCount <= 0) return 0;
   text[0] = '\0';
-  if (!IsWindow(hwnd)) {
-    failInvalidHandle();
-    return 0;
-  }
+  if (!LockedWindow(hwnd)) return 0;
   return static_cast<int>(send(hwnd, WM_GETTEXT, static_cast<WPARAM>(maxCount),
                                reinterpret_cast<LPARAM>(text)));
 }
 
 int GetWindowTextLengthA(HWND hwnd) {
-  if (!IsWindow(hwnd)) {
-    failInvalidHandle();
-    return 0;
-  }
+  if (!LockedWindow(hwnd)) return 0;
   return static_cast<int>(send(hwnd, WM_GETTEXTLENGTH, 0, 0));
 }

@@ -29,10 +29,10 @@ struct QueueHolder {
 };
 thread_local QueueHolder t_queue;
 
-void completeSent(SentMessage& sent, LRESULT result) {
+void completeSent(const Lock& lock, SentMessage& sent, LRESULT result) {
   sent.result = result;
   sent.done = true;
-  if (sent.sender) sent.sender->notify();
+  if (sent.sender) sent.sender->notify(lock);
 }
 
 void threadEnded(const QueuePtr& queue) {
@@ -54,7 +54,7 @@ void threadEnded(const QueuePtr& queue) {
       w->life = Life::Dead;
       s.remove(w->handle);
     }
-    for (auto& sent : queue->inbox) completeSent(*sent, 0);
+    for (auto& sent : queue->inbox) completeSent(lock, *sent, 0);
     queue->inbox.clear();
     queue->posted.clear();
     queue->timers.clear();
@@ -66,7 +66,8 @@ void threadEnded(const QueuePtr& queue) {
 
 }  // namespace
 
-void ThreadQueue::notify() {
+void ThreadQueue::notify(const Lock& lock) {
+  assertHeld(lock);
   if (waitingInBackend) {
     display::GetBackend().wake();
   } else {
@@ -132,14 +133,12 @@ QueuePtr currentQueue() {
 
 void failInvalidHandle() { SetLastError(ERROR_INVALID_WINDOW_HANDLE); }
 
-WindowPtr lookupOrFail(HWND hwnd) {
-  State& s = state();
-  WindowPtr w;
-  {
-    Lock lock(s.mutex);
-    w = s.lookup(hwnd);
+WindowPtr lookupOrFail(Lock& lock, HWND hwnd) {
+  WindowPtr w = lockedState(lock).lookup(hwnd);
+  if (!w) {
+    lock.unlock();
+    failInvalidHandle();
   }
-  if (!w) failInvalidHandle();
   return w;
 }
 
@@ -159,12 +158,14 @@ LRESULT callProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 // ---------------------------------------------------------------------------------------------
 // Tree and coordinates
 
-WindowPtr rootOf(const State& s, WindowPtr w) {
+WindowPtr rootOf(const Lock& lock, WindowPtr w) {
+  const State& s = lockedState(lock);
   while (w && w->parent) w = s.lookup(w->parent);
   return w;
 }
 
-bool isDescendant(const State& s, HWND ancestor, HWND hwnd) {
+bool isDescendant(const Lock& lock, HWND ancestor, HWND hwnd) {
+  const State& s = lockedState(lock);
   WindowPtr w = s.lookup(hwnd);
   while (w && w->parent) {
     if (w->parent == ancestor) return true;
@@ -173,40 +174,45 @@ bool isDescendant(const State& s, HWND ancestor, HWND hwnd) {
   return false;
 }
 
-POINT clientOriginInSurface(const State& s, const Window& w) {
+POINT clientOriginInSurface(const Lock& lock, const Window& w) {
+  const State& s = lockedState(lock);
   if (!w.parent) return {w.client.left - w.rect.left, w.client.top - w.rect.top};
   WindowPtr parent = s.lookup(w.parent);
-  POINT origin = parent ? clientOriginInSurface(s, *parent) : POINT{};
+  POINT origin = parent ? clientOriginInSurface(lock, *parent) : POINT{};
   return {origin.x + w.client.left, origin.y + w.client.top};
 }
 
-POINT windowOriginInSurface(const State& s, const Window& w) {
+POINT windowOriginInSurface(const Lock& lock, const Window& w) {
+  const State& s = lockedState(lock);
   if (!w.parent) return {0, 0};
   WindowPtr parent = s.lookup(w.parent);
-  POINT origin = parent ? clientOriginInSurface(s, *parent) : POINT{};
+  POINT origin = parent ? clientOriginInSurface(lock, *parent) : POINT{};
   return {origin.x + w.rect.left, origin.y + w.rect.top};
 }
 
-POINT clientOriginOnScreen(const State& s, const Window& w) {
+POINT clientOriginOnScreen(const Lock& lock, const Window& w) {
+  const State& s = lockedState(lock);
   if (!w.parent) return {w.client.left, w.client.top};
   WindowPtr parent = s.lookup(w.parent);
-  POINT origin = parent ? clientOriginOnScreen(s, *parent) : POINT{};
+  POINT origin = parent ? clientOriginOnScreen(lock, *parent) : POINT{};
   return {origin.x + w.client.left, origin.y + w.client.top};
 }
 
-RECT clientRectOnScreen(const State& s, const Window& w) {
-  const POINT o = clientOriginOnScreen(s, w);
+RECT clientRectOnScreen(const Lock& lock, const Window& w) {
+  const POINT o = clientOriginOnScreen(lock, w);
   return {o.x, o.y, o.x + (w.client.right - w.client.left), o.y + (w.client.bottom - w.client.top)};
 }
 
-RECT windowRectOnScreen(const State& s, const Window& w) {
+RECT windowRectOnScreen(const Lock& lock, const Window& w) {
+  const State& s = lockedState(lock);
   if (!w.parent) return w.rect;
   WindowPtr parent = s.lookup(w.parent);
-  const POINT o = parent ? clientOriginOnScreen(s, *parent) : POINT{};
+  const POINT o = parent ? clientOriginOnScreen(lock, *parent) : POINT{};
   return {o.x + w.rect.left, o.y + w.rect.top, o.x + w.rect.right, o.y + w.rect.bottom};
 }
 
-bool isShowing(const State& s, const Window& w) {
+bool isShowing(const Lock& lock, const Window& w) {
+  const State& s = lockedState(lock);
   const Window* cur = &w;
   WindowPtr hold;
   for (;;) {
@@ -220,21 +226,22 @@ bool isShowing(const State& s, const Window& w) {
 
 namespace {
 
-RECT clientRectInSurface(const State& s, const Window& w) {
-  const POINT o = clientOriginInSurface(s, w);
+RECT clientRectInSurface(const Lock& lock, const Window& w) {
+  const POINT o = clientOriginInSurface(lock, w);
   return {o.x, o.y, o.x + (w.client.right - w.client.left), o.y + (w.client.bottom - w.client.top)};
 }
 
-RECT windowRectInSurface(const State& s, const Window& w) {
-  const POINT o = windowOriginInSurface(s, w);
+RECT windowRectInSurface(const Lock& lock, const Window& w) {
+  const POINT o = windowOriginInSurface(lock, w);
   return {o.x, o.y, o.x + w.width(), o.y + w.height()};
 }
 
 }  // namespace
 
-gdi::Region visibleRegion(const State& s, const Window& w, bool wholeWindow) {
-  if (!isShowing(s, w)) return {};
-  gdi::Region region(wholeWindow ? windowRectInSurface(s, w) : clientRectInSurface(s, w));
+gdi::Region visibleRegion(const Lock& lock, const Window& w, bool wholeWindow) {
+  const State& s = lockedState(lock);
+  if (!isShowing(lock, w)) return {};
+  gdi::Region region(wholeWindow ? windowRectInSurface(lock, w) : clientRectInSurface(lock, w));
   // Children are clipped to their parent's client area; a WS_CLIPSIBLINGS window also leaves out
   // the siblings above it in the Z-order.
   const Window* cur = &w;
@@ -242,12 +249,12 @@ gdi::Region visibleRegion(const State& s, const Window& w, bool wholeWindow) {
   while (cur->parent) {
     WindowPtr parent = s.lookup(cur->parent);
     if (!parent) return {};
-    region.intersect(clientRectInSurface(s, *parent));
+    region.intersect(clientRectInSurface(lock, *parent));
     if (cur->style & WS_CLIPSIBLINGS) {
       for (HWND sibling : parent->children) {
         if (sibling == cur->handle) break;
         WindowPtr sib = s.lookup(sibling);
-        if (sib && sib->visibleFlag()) region.subtract(windowRectInSurface(s, *sib));
+        if (sib && sib->visibleFlag()) region.subtract(windowRectInSurface(lock, *sib));
       }
     }
     hold = parent;
@@ -257,7 +264,7 @@ gdi::Region visibleRegion(const State& s, const Window& w, bool wholeWindow) {
   if (w.style & WS_CLIPCHILDREN) {
     for (HWND child : w.children) {
       WindowPtr c = s.lookup(child);
-      if (c && c->visibleFlag()) region.subtract(windowRectInSurface(s, *c));
+      if (c && c->visibleFlag()) region.subtract(windowRectInSurface(lock, *c));
     }
   }
   return region;

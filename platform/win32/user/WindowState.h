@@ -4,6 +4,7 @@
 // may have destroyed it.
 #pragma once
 
+#include <cassert>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -20,6 +21,10 @@
 namespace platform::user::detail {
 
 class ThreadQueue;
+
+// The layer's lock as its holder has it. Helpers that read or change what the lock guards take it
+// as proof that their caller holds it.
+using Lock = std::unique_lock<std::mutex>;
 
 struct WindowClass {
   std::string name;
@@ -147,8 +152,8 @@ class ThreadQueue {
   bool waitingInBackend = false;
   bool waiting = false;
 
-  // Wakes the thread out of whatever wait it is in. Lock held.
-  void notify();
+  // Wakes the thread out of whatever wait it is in.
+  void notify(const Lock& lock);
 
  private:
   DWORD m_threadId;
@@ -213,41 +218,74 @@ State& state();
 // window; rectangle and coordinate queries on it give the screen.
 inline HWND desktopHandle() { return reinterpret_cast<HWND>(std::uintptr_t{1} << 16); }
 
-using Lock = std::unique_lock<std::mutex>;
+// Checks, in debug builds, that `lock` holds the layer's lock: a helper called without it, or after
+// its caller released it around a window procedure, stops at once instead of racing.
+inline void assertHeld([[maybe_unused]] const Lock& lock) {
+  assert(lock.owns_lock() && lock.mutex() == &state().mutex);
+}
+
+// The layer's state, for a caller that holds its lock.
+inline State& lockedState(const Lock& lock) {
+  assertHeld(lock);
+  return state();
+}
 
 // The calling thread's queue, made on first use.
 QueuePtr currentQueue();
 DWORD currentThreadId();
 
-// Looks a window up, or sets ERROR_INVALID_WINDOW_HANDLE and returns null.
-WindowPtr lookupOrFail(HWND hwnd);
 void failInvalidHandle();
+// Looks a window up with the lock held. A dead, stale or bogus handle releases the lock, sets
+// ERROR_INVALID_WINDOW_HANDLE and gives null, so that the caller only returns its failure value.
+WindowPtr lookupOrFail(Lock& lock, HWND hwnd);
+
+// The window an API function works on, with the layer's lock held from here to the end of the
+// call:
+//   LockedWindow w(hwnd);
+//   if (!w) return FALSE;  // the lock is released and ERROR_INVALID_WINDOW_HANDLE set
+//   ... w->style ...
+// A call that runs a window procedure releases the lock first through lock(); the window object
+// stays valid, but it must be looked up again by handle once the lock is taken back.
+class LockedWindow {
+ public:
+  explicit LockedWindow(HWND hwnd) : m_lock(state().mutex), m_window(lookupOrFail(m_lock, hwnd)) {}
+
+  explicit operator bool() const { return m_window != nullptr; }
+  Window* operator->() const { return m_window.get(); }
+  Window& operator*() const { return *m_window; }
+  const WindowPtr& ptr() const { return m_window; }
+  Lock& lock() { return m_lock; }
+
+ private:
+  Lock m_lock;
+  WindowPtr m_window;
+};
 
 // Calls the window's procedure on the calling thread (no lock held).
 LRESULT callProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // SendMessage without the Win32 wrapping.
 LRESULT send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
-// Tree and coordinates (lock held).
-WindowPtr rootOf(const State& s, WindowPtr w);
-bool isDescendant(const State& s, HWND ancestor, HWND hwnd);
-POINT clientOriginInSurface(const State& s, const Window& w);
-POINT windowOriginInSurface(const State& s, const Window& w);
-POINT clientOriginOnScreen(const State& s, const Window& w);
-RECT clientRectOnScreen(const State& s, const Window& w);
-RECT windowRectOnScreen(const State& s, const Window& w);
-bool isShowing(const State& s, const Window& w);  // it and every ancestor visible, top not minimized
+// Tree and coordinates.
+WindowPtr rootOf(const Lock& lock, WindowPtr w);
+bool isDescendant(const Lock& lock, HWND ancestor, HWND hwnd);
+POINT clientOriginInSurface(const Lock& lock, const Window& w);
+POINT windowOriginInSurface(const Lock& lock, const Window& w);
+POINT clientOriginOnScreen(const Lock& lock, const Window& w);
+RECT clientRectOnScreen(const Lock& lock, const Window& w);
+RECT windowRectOnScreen(const Lock& lock, const Window& w);
+bool isShowing(const Lock& lock, const Window& w);  // it and every ancestor visible, top not minimized
 // What of the window shows on its framebuffer, in framebuffer coordinates.
-gdi::Region visibleRegion(const State& s, const Window& w, bool wholeWindow);
+gdi::Region visibleRegion(const Lock& lock, const Window& w, bool wholeWindow);
 
 // Painting (PaintApi.cpp).
-void invalidate(State& s, Window& w, const gdi::Region& clientRegion, bool erase, UINT rdwFlags);
-void markPresentDirty(Window& top, const RECT& surfaceRect);
+void invalidate(const Lock& lock, Window& w, const gdi::Region& clientRegion, bool erase, UINT rdwFlags);
+void markPresentDirty(const Lock& lock, Window& top, const RECT& surfaceRect);
 // Presents what the thread painted since the last time; true when something was presented (the
 // lock was released meanwhile).
 bool presentPending(Lock& lock, ThreadQueue& q);
-bool findPaintWindow(State& s, ThreadQueue& q, HWND filter, HWND& found);
-void resizeFramebuffer(Window& top);
+bool findPaintWindow(const Lock& lock, ThreadQueue& q, HWND filter, HWND& found);
+void resizeFramebuffer(const Lock& lock, Window& top);
 
 // Input (InputApi.cpp): turns a raw display event into the messages it makes (often one, sometimes
 // none, a WM_MOUSELEAVE before a mouse move). Called on the owning thread without the lock.
@@ -274,17 +312,17 @@ HWND setFocusWindow(HWND hwnd);  // WM_KILLFOCUS / WM_SETFOCUS without activatio
 // Asks the display for the keyboard for the active top-level window `top`, which the layer may
 // believe active while the desktop gave the keyboard elsewhere (no window manager restored it).
 void claimKeyboard(HWND top);
-WindowPtr topLevelForSurface(const State& s, display::SurfaceId surface);
+WindowPtr topLevelForSurface(const Lock& lock, display::SurfaceId surface);
 void windowGoingAway(HWND hwnd);  // focus, capture, activation and tracking leave the tree
 
 // Message retrieval (MessageApi.cpp). Returns 1 with a message, 0 with none (not waiting, or
 // `stopAfterSent` and sent messages were handled), -1 for a bad window filter.
 int retrieve(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags, bool wait,
              bool stopAfterSent);
-// Hands every pending display event to the queue of the thread that owns its window. Lock held.
-void pumpBackend(State& s);
-// Posts a message to a queue (lock held), waking its thread.
-void postLocked(ThreadQueue& q, const MSG& msg);
+// Hands every pending display event to the queue of the thread that owns its window.
+void pumpBackend(const Lock& lock);
+// Posts a message to a queue, waking its thread.
+void postLocked(const Lock& lock, ThreadQueue& q, const MSG& msg);
 std::uint64_t now();
 
 // Non-client area (NonClient.cpp).
