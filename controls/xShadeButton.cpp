@@ -26,8 +26,16 @@ namespace {
 // the window handle is 64 bits wide.
 constexpr DWORD kTrackMouseEventSize = sizeof(TRACKMOUSEEVENT);
 
-// The tooltip's lines wrap at this width, so long tips do not run across the screen.
+// The tooltip's lines wrap at this width (pixels at 96 DPI, in proportion on a scaled screen), so
+// long tips do not run across the screen.
 constexpr int kMaxTipWidth = 300;
+
+int MaxTipWidthOnScreen() {
+  HDC hdc = ::GetDC(nullptr);
+  const int nDpi = ::GetDeviceCaps(hdc, LOGPIXELSX);
+  ::ReleaseDC(nullptr, hdc);
+  return ::MulDiv(kMaxTipWidth, nDpi, 96);
+}
 
 HICON LoadButtonIcon(UINT nID) {
   return static_cast<HICON>(LoadImage(AfxGetResourceHandle(), MAKEINTRESOURCE(nID & 0xFFFF), IMAGE_ICON, 0, 0, 0));
@@ -370,7 +378,7 @@ void CxShadeButton::SetTipTexts(CString strTipText, CString strCheckedTipText) {
     // No rectangle and tool ID 0: the whole button is the tool.
     if (m_TipCtrl.AddTool(this, strShown, nullptr, 0)) {
       m_TipCtrl.SendMessage(TTM_ACTIVATE, TRUE);
-      m_TipCtrl.SendMessage(TTM_SETMAXTIPWIDTH, 0, kMaxTipWidth);
+      m_TipCtrl.SendMessage(TTM_SETMAXTIPWIDTH, 0, MaxTipWidthOnScreen());
     }
   } else {
     m_TipCtrl.UpdateTipText(strShown, this, 0);

@@ -396,6 +396,7 @@ LRESULT CALLBACK tooltipProc(HWND tip, UINT msg, WPARAM wParam, LPARAM lParam) {
       s.maxWidth = static_cast<int>(lParam);
       return old;
     }
+    case TTM_GETMAXTIPWIDTH: return s.maxWidth;
     case TTM_SETTIPBKCOLOR: return 0;  // ignored under visual styles, as on Windows 10
     case TTM_POP:
       cancel(tip, s);

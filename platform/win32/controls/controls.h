@@ -30,6 +30,7 @@ inline constexpr UINT TTM_RELAYEVENT = WM_USER + 7;
 inline constexpr UINT TTM_UPDATETIPTEXTA = WM_USER + 12;
 inline constexpr UINT TTM_SETTIPBKCOLOR = WM_USER + 19;
 inline constexpr UINT TTM_SETMAXTIPWIDTH = WM_USER + 24;
+inline constexpr UINT TTM_GETMAXTIPWIDTH = WM_USER + 25;
 inline constexpr UINT TTM_POP = WM_USER + 28;
 inline constexpr UINT TTM_UPDATE = WM_USER + 29;
 inline constexpr UINT TTM_ADDTOOL = TTM_ADDTOOLA;

@@ -122,6 +122,8 @@ TEST_P(HighDpiTest, MainDialogScalesFrameUnitsFontsIconAndBanner) {
     // The caption shows the application icon's own image of the small icon size, not the large
     // one shrunk.
     EXPECT_TRUE(captionShowsIcon(dialog, IDR_MAINFRAME));
+    // Long tips wrap at 300 pixels of a 96 DPI screen.
+    EXPECT_EQ(::SendMessageA(ButtonPeek::TipWindow(dlg.m_btnHelp), TTM_GETMAXTIPWIDTH, 0, 0), scaled(300));
     // Pictures with one size keep it.
     EXPECT_EQ(iconSize(ButtonPeek::Main(dlg.m_btnAction)).cx, 32);
     EXPECT_EQ(iconSize(ButtonPeek::Main(dlg.m_btnStatus)).cx, 128);

@@ -48,6 +48,7 @@ struct LinkPeek : CStaticHyperLink {
 
 struct ButtonPeek : CxShadeButton {
   static CString Tip(const CxShadeButton& b) { return b.*(&ButtonPeek::m_TipText); }
+  static HWND TipWindow(const CxShadeButton& b) { return (b.*(&ButtonPeek::m_TipCtrl)).m_hWnd; }
   static CString CheckedTip(const CxShadeButton& b) { return b.*(&ButtonPeek::m_CheckedTipText); }
   static HICON Main(const CxShadeButton& b) { return b.*(&ButtonPeek::m_IconMain); }
   static HICON Disabled(const CxShadeButton& b) { return b.*(&ButtonPeek::m_IconDisabled); }
