@@ -1,5 +1,6 @@
 // The kernel32 subset of the layer: the Windows and temporary folders, file attributes, copying and
-// deleting files, and the calling thread's last-error code.
+// deleting files, and the calling thread's last-error code. The call that relocates the system root
+// for tests, which the program never sees, is in kernel_testing.h.
 #pragma once
 
 #include <cstdio>
@@ -96,9 +97,3 @@ BOOL AppendFileEdit(HANDLE hEdit, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite)
 BOOL ReplaceFileEdit(HANDLE hEdit, FILE* pNewContent);
 
 BOOL EndFileEdit(HANDLE hEdit);
-
-namespace platform::kernel {
-// For in-process tests only: makes GetWindowsDirectoryA report `root` (a folder) instead of "/",
-// so that the hosts file can be pointed at a temporary folder. nullptr or "" restores "/".
-void SetSystemRootForTesting(const char* root);
-}  // namespace platform::kernel

@@ -11,6 +11,7 @@
 
 #include "platform/win32/kernel/kernel.h"
 #include "platform/win32/kernel/kernel_internal.h"
+#include "platform/win32/kernel/kernel_testing.h"
 
 namespace platform::kernel {
 namespace {

@@ -1,10 +1,7 @@
 // The shell32 subset of the layer: ShellExecuteA with the "open" verb, which hands web pages to
-// the desktop's opener (xdg-open).
+// the desktop's opener (xdg-open). The layer's own side of it, which the program never sees, is in
+// shell_testing.h.
 #pragma once
-
-#include <functional>
-#include <string>
-#include <vector>
 
 #include "platform/win32/windef.h"
 
@@ -29,26 +26,3 @@ inline HINSTANCE ShellExecute(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCS
                               INT nShowCmd) {
   return ShellExecuteA(hwnd, lpOperation, lpFile, lpParameters, lpDirectory, nShowCmd);
 }
-
-namespace platform::shell {
-
-// What ShellExecuteA asks to start: the opener's argument vector (argv[0] is the program, found
-// through PATH when it has no slash) and the user it runs as.
-struct OpenRequest {
-  std::vector<std::string> argv;
-  unsigned uid = 0;         // the user the opener runs as
-  bool switchUser = false;  // true when that is not us: the opener drops to uid before it starts
-};
-
-// Starts a request as ShellExecuteA does: detached (the intermediate child is reaped at once, the
-// opener is never waited for), with the user's groups, HOME, USER and LOGNAME when it switches
-// user. Returns a ShellExecute result: above 32 once the program has started.
-int LaunchDetached(const OpenRequest& request);
-
-// For tests only: replaces the step that starts the opener, so that a test can observe each
-// request without starting a browser. The launcher's result becomes ShellExecuteA's result.
-// An empty function restores LaunchDetached.
-using Launcher = std::function<int(const OpenRequest&)>;
-void SetLauncherForTesting(Launcher launcher);
-
-}  // namespace platform::shell

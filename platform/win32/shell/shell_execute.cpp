@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/win32/shell/shell.h"
+#include "platform/win32/shell/shell_testing.h"
 
 extern char** environ;
 

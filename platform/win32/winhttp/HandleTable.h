@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "platform/win32/winhttp/winhttp.h"
+#include "platform/win32/winhttp/winhttp_testing.h"
 
 namespace platform::winhttp {
 

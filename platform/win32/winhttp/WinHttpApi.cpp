@@ -9,6 +9,7 @@
 #include "platform/win32/winhttp/HandleTable.h"
 #include "platform/win32/winhttp/Transfer.h"
 #include "platform/win32/winhttp/winhttp.h"
+#include "platform/win32/winhttp/winhttp_testing.h"
 
 namespace platform::winhttp {
 

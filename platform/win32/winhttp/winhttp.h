@@ -1,5 +1,6 @@
 // The WinHTTP subset of the layer: the synchronous HTTP client calls, over libcurl. A session
 // holds the user agent and the proxy setting, a connection the server, and a request one exchange.
+// The layer's own settings, which the program never sees, are in winhttp_testing.h.
 //
 // The wide strings of this surface are the compiler's wide literals (L"..."), as a Windows program
 // writes them; here wchar_t holds UTF-32 instead of UTF-16, which only the conversion to UTF-8 for
@@ -101,26 +102,3 @@ BOOL WinHttpReadData(HINTERNET hRequest, LPVOID lpBuffer, DWORD dwNumberOfBytesT
 // another thread returns FALSE with ERROR_WINHTTP_OPERATION_CANCELLED. A request keeps what it
 // needs of its connection and session, so their handles may be closed first.
 BOOL WinHttpCloseHandle(HINTERNET hInternet);
-
-namespace platform::winhttp {
-
-// The time-outs of a new session, in milliseconds; 0 waits for ever. The documented defaults are
-// resolve 0, connect 60 000, send 30 000 and receive 30 000. A name is resolved within the connect
-// time-out, since the resolver has no time-out of its own.
-struct Timeouts {
-  int resolveMs = 0;
-  int connectMs = 60000;
-  int sendMs = 30000;
-  int receiveMs = 30000;
-};
-
-// For tests only: sessions opened from now on use `timeouts` instead of the documented defaults;
-// nullptr restores them.
-void SetDefaultTimeoutsForTesting(const Timeouts* timeouts);
-
-// For tests only: connections to `host` (any port) go to `address`:`port` instead, while the
-// request still names `host` (the Host header, and the request line through a proxy). nullptr
-// for `host` removes the redirection.
-void SetHostAddressForTesting(const char* host, const char* address, unsigned port);
-
-}  // namespace platform::winhttp

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "UpdateTestDialog.h"
+#include "platform/win32/winhttp/winhttp_testing.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "controls/ShadeRender.h"
 #include "platform/win32/crt/crt.h"
 #include "platform/win32/shell/shell.h"
+#include "platform/win32/shell/shell_testing.h"
 
 namespace controlstest {
 namespace {

@@ -7,8 +7,11 @@
 
 #include "blocking/HostsFile.h"
 #include "platform/win32/kernel/kernel.h"
+#include "platform/win32/kernel/kernel_testing.h"
 #include "platform/win32/shell/shell.h"
+#include "platform/win32/shell/shell_testing.h"
 #include "platform/win32/winhttp/winhttp.h"
+#include "platform/win32/winhttp/winhttp_testing.h"
 
 namespace programtest {
 

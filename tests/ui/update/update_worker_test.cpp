@@ -17,6 +17,7 @@
 #include "HeadlessFixture.h"
 #include "HttpTestServer.h"
 #include "UpdateTestDialog.h"
+#include "platform/win32/winhttp/winhttp_testing.h"
 #include "update/UpdateCheck.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "blocking/HostsFile.h"
+#include "platform/win32/kernel/kernel_testing.h"
 
 TEST(HostsFilePath, IsEtcHostsBelowTheSystemRoot) {
   struct Case {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "blocking/SystemHelpers.h"
+#include "platform/win32/shell/shell_testing.h"
 #include "tests/unit/kernel/test_support.h"
 
 using testsupport::ModeOf;

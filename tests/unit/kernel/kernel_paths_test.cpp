@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/win32/kernel/kernel.h"
+#include "platform/win32/kernel/kernel_testing.h"
 #include "tests/unit/kernel/test_support.h"
 
 using testsupport::NamesIn;

@@ -1,8 +1,10 @@
 // Program code as the program writes it: this file includes platform/mfc.h and nothing else, and
-// must not see the window layer's own calls. Each is declared here once more as a stand-in that
-// loses overload resolution to the layer's declaration wherever that is visible (an ellipsis, or
-// a template against a plain function), so a stand-in is chosen only where mfc.h hides the real
-// call. The build fails if one shows through.
+// must not see the layer's own calls (the window layer's hooks, and the kernel, shell and WinHTTP
+// calls for tests). Each is declared here once more as a stand-in that loses overload resolution
+// to the layer's declaration wherever that is visible (an ellipsis, or a template against a plain
+// function), so a stand-in is chosen only where mfc.h hides the real call. The layer's own types
+// are declared here as aliases of the stand-in type, which conflicts with a visible declaration.
+// The build fails if one shows through.
 #include "platform/mfc.h"
 
 namespace platform::user {
@@ -22,6 +24,26 @@ template <int = 0>
 Hidden ResetThreadForTesting();
 }  // namespace platform::user
 
+namespace platform::kernel {
+using Hidden = platform::user::Hidden;
+Hidden SetSystemRootForTesting(...);
+}  // namespace platform::kernel
+
+namespace platform::shell {
+using Hidden = platform::user::Hidden;
+using OpenRequest = Hidden;
+using Launcher = Hidden;
+Hidden LaunchDetached(...);
+Hidden SetLauncherForTesting(...);
+}  // namespace platform::shell
+
+namespace platform::winhttp {
+using Hidden = platform::user::Hidden;
+using Timeouts = Hidden;
+Hidden SetDefaultTimeoutsForTesting(...);
+Hidden SetHostAddressForTesting(...);
+}  // namespace platform::winhttp
+
 namespace {
 
 template <class T>
@@ -40,5 +62,16 @@ static_assert(kHidden<decltype(GetTickCountForWindows())>, "GetTickCountForWindo
 static_assert(kHidden<decltype(IsInModalLoop())>, "IsInModalLoop shows through mfc.h");
 static_assert(kHidden<decltype(CurrentThreadId())>, "CurrentThreadId shows through mfc.h");
 static_assert(kHidden<decltype(ResetThreadForTesting())>, "ResetThreadForTesting shows through mfc.h");
+
+static_assert(kHidden<decltype(platform::kernel::SetSystemRootForTesting("/"))>,
+              "SetSystemRootForTesting shows through mfc.h");
+static_assert(kHidden<decltype(platform::shell::LaunchDetached(platform::shell::OpenRequest{}))>,
+              "LaunchDetached shows through mfc.h");
+static_assert(kHidden<decltype(platform::shell::SetLauncherForTesting([](const auto&) { return 33; }))>,
+              "SetLauncherForTesting shows through mfc.h");
+static_assert(kHidden<decltype(platform::winhttp::SetDefaultTimeoutsForTesting(nullptr))>,
+              "SetDefaultTimeoutsForTesting shows through mfc.h");
+static_assert(kHidden<decltype(platform::winhttp::SetHostAddressForTesting("h", "127.0.0.1", 80u))>,
+              "SetHostAddressForTesting shows through mfc.h");
 
 }  // namespace

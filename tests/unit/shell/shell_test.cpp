@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/win32/shell/shell.h"
+#include "platform/win32/shell/shell_testing.h"
 #include "tests/unit/kernel/test_support.h"
 
 using platform::shell::OpenRequest;

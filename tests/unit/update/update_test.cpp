@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "HttpTestServer.h"
+#include "platform/win32/winhttp/winhttp_testing.h"
 #include "update/UpdateCheck.h"
 
 namespace {

@@ -20,6 +20,7 @@
 #include "HttpTestServer.h"
 #include "platform/win32/kernel/kernel.h"
 #include "platform/win32/winhttp/winhttp.h"
+#include "platform/win32/winhttp/winhttp_testing.h"
 
 namespace {
 
