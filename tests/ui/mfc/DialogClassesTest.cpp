@@ -12,40 +12,15 @@
 #include <vector>
 
 #include "HeadlessFixture.h"
+#include "Script.h"
 #include "dialog_classes_test.h"
 #include "platform/mfc/afxwin.h"
 
 namespace {
 
-constexpr INT_PTR kScriptRanOut = -2;
+using uitest::Script;
+
 constexpr UINT kIdmAbout = 0x0010;
-
-// Steps that run one at a time whenever a modal loop runs dry (WM_ENTERIDLE). A script that runs
-// out ends the dialog, so a failing test never hangs.
-class Script {
- public:
-  using Step = std::function<void(HWND window)>;
-  void add(Step step) { m_steps.push_back(std::move(step)); }
-  void onIdle(WPARAM kind, HWND window) {
-    if (m_next < m_steps.size()) {
-      m_steps[m_next++](window);
-      ::PostMessageA(window, WM_NULL, 0, 0);
-    } else if (kind == MSGF_DIALOGBOX) {
-      if (auto* dialog = dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(window))) {
-        dialog->EndDialog(static_cast<int>(kScriptRanOut));
-      } else {
-        ::SendMessageA(window, WM_COMMAND, IDCANCEL, 0);  // a message box
-      }
-    } else {
-      ::SendMessageA(window, WM_CANCELMODE, 0, 0);
-    }
-  }
-  bool finished() const { return m_next == m_steps.size(); }
-
- private:
-  std::vector<Step> m_steps;
-  std::size_t m_next = 0;
-};
 
 class OwnerButton : public CButton {
  public:

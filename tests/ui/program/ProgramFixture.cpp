@@ -28,22 +28,6 @@ void StartTestApp() {
 
 }  // namespace
 
-void Script::onIdle(WPARAM kind, HWND window) {
-  if (m_next < m_steps.size()) {
-    m_steps[m_next++](window);
-    // A step that only looks injects nothing; the loop must still come back for the next one.
-    ::PostMessageA(window, WM_NULL, 0, 0);
-  } else if (kind == MSGF_DIALOGBOX) {
-    if (auto* dialog = dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(window))) {
-      dialog->EndDialog(static_cast<int>(kScriptRanOut));
-    } else {
-      ::SendMessageA(window, WM_COMMAND, IDCANCEL, 0);  // a message box
-    }
-  } else {
-    ::SendMessageA(window, WM_CANCELMODE, 0, 0);
-  }
-}
-
 std::string BlockListLines() {
   std::string lines;
   for (LPCSTR entry : g_BlockList) lines += std::string(entry) + "\n";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "HeadlessFixture.h"
+#include "Script.h"
 #include "app/resource.h"
 #include "controls/StaticHyperLink.h"
 #include "controls/xShadeButton.h"
@@ -17,24 +18,10 @@
 
 namespace programtest {
 
-inline constexpr INT_PTR kScriptRanOut = -2;
-
 // Where a test writes a picture to look at: the test's build folder.
 inline std::string outputPath(const char* name) { return std::string(PROGRAM_TEST_OUTPUT_DIR) + "/" + name; }
 
-// Steps run one at a time, each on the window whose modal loop went idle. A script that runs out
-// closes whatever is open, so a failing test never hangs.
-class Script {
- public:
-  using Step = std::function<void(HWND window)>;
-  void add(Step step) { m_steps.push_back(std::move(step)); }
-  void onIdle(WPARAM kind, HWND window);
-  bool finished() const { return m_next == m_steps.size(); }
-
- private:
-  std::vector<Step> m_steps;
-  std::size_t m_next = 0;
-};
+using uitest::Script;
 
 // The protected parts of the program's classes that the tests look at.
 struct LinkPeek : CStaticHyperLink {
