@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -12,6 +14,11 @@ using testsupport::ReadBytes;
 namespace {
 
 const std::string kEntry1 = g_BlockList[0];
+// "127.0.0.1 userstream.corvane.com", 32 characters: what the removal keeps of one read for the
+// next must hold all of it but its last byte.
+const std::string kLongestEntry =
+    *std::max_element(std::begin(g_BlockList), std::end(g_BlockList),
+                      [](LPCSTR a, LPCSTR b) { return std::strlen(a) < std::strlen(b); });
 
 struct TextCase {
   const char* name;
@@ -53,6 +60,8 @@ const TextCase kTextCases[] = {
     {"EntryPastTheBufferEnd", Repeat('x', 4999) + "z" + kEntry1 + "\nb\n", TRUE, "b\n"},
     {"EntryAcrossTheSecondBufferEnd", Repeat('x', 9990) + kEntry1 + Repeat('y', 3000) + "\nb\n", TRUE, "b\n"},
     {"LaterEntryAcrossTheBufferEnd", Repeat('x', 4990) + g_BlockList[5] + "\nb\n", FALSE, "b\n"},
+    {"LongestEntryWithOnlyItsLastByteInTheNextRead",
+     Repeat('x', 4999 - (kLongestEntry.size() - 1)) + kLongestEntry + "\nb\n", FALSE, "b\n"},
     {"EntryAcrossTheBufferEndWithCrLf", Repeat('x', 4980) + kEntry1 + "\r\nb\r\n", TRUE, "b\r\n"},
     {"EntryBeforeALongComment", kEntry1 + " # " + Repeat('c', 6000) + "\nb\n", TRUE, "b\n"},
     {"LongLastLineWithEntryAndNoLineFeed", "b\n" + Repeat('x', 6000) + kEntry1, TRUE, "b\n"},
