@@ -337,9 +337,10 @@ start_xvfb() {
 }
 
 # Waits up to 30 s for the program's window on `display` while the process PID that started it
-# runs, checks who runs the window, and closes it with Escape, as a person would.
-find_and_close_window() {
-  local expected_user=$1 pid=$2 log=$3 window= waited=0
+# runs and checks who runs the window; sets `window` and `window_pid`.
+find_window() {
+  local expected_user=$1 pid=$2 log=$3 waited=0
+  window=
   # What xdotool prints counts, not its status: an X error about another window (one closing
   # while it looks) fails the search without hiding the window found.
   until [ -n "$window" ]; do
@@ -355,11 +356,33 @@ windows: $(DISPLAY=$display xwininfo -root -tree 2>&1)"
   class=$(DISPLAY=$display xprop -id "$window" WM_CLASS)
   expect_equal "window class (the menu entry's StartupWMClass)" \
     "WM_CLASS(STRING) = \"$package\", \"$package\"" "$class"
-  local pid user
-  pid=$(DISPLAY=$display xprop -id "$window" _NET_WM_PID | sed 's/.* = //')
-  user=$(ps -o user= -p "$pid")
+  local user
+  window_pid=$(DISPLAY=$display xprop -id "$window" _NET_WM_PID | sed 's/.* = //')
+  user=$(ps -o user= -p "$window_pid")
   expect_equal "the window's process runs as $expected_user" "$expected_user" "$user"
+}
+
+# Closes `window` with Escape, as a person would.
+close_window() {
   DISPLAY=$display xdotool windowfocus --sync "$window" key Escape
+}
+
+# Waits for the program's window, checks who runs it and closes it (see find_window).
+find_and_close_window() {
+  find_window "$@"
+  close_window
+}
+
+# Ends the process PID and what it started, children first: killing the process that ran pkexec
+# alone would leave the root program that pkexec became running after the test. The parent is
+# stopped while its children are listed, so that it starts none unseen.
+end_process_tree() {
+  local pid=$1 child
+  kill -STOP "$pid" 2>/dev/null || return 0
+  for child in $(ps -o pid= --ppid "$pid"); do end_process_tree "$child"; done
+  kill -TERM "$pid" 2>/dev/null
+  kill -CONT "$pid" 2>/dev/null
+  true
 }
 
 # Waits up to 30 s for the process PID to end and gives its exit status.
@@ -505,7 +528,7 @@ EOF
     env -i DISPLAY="$display" PATH=/usr/bin:/bin \
     sh -c '"$@"; status=$?; exit $status' sh pkexec "$program" >"$work/pkexec.log" 2>&1 &
   local pid=$!
-  cleanups+=("kill $pid 2>/dev/null; true")
+  cleanups+=("end_process_tree $pid")
   find_and_close_window root "$pid" "$work/pkexec.log"
   local status=0
   wait_for_exit "$pid" || status=$?
