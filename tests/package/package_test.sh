@@ -6,9 +6,12 @@
 #   package_test.sh install SOURCE_DIR PACKAGE_BUILD_DIR
 #     installs it, checks what landed where, starts the program from its menu entry under Xvfb,
 #     closes it and removes the package;
-#   package_test.sh polkit SOURCE_DIR PACKAGE_BUILD_DIR
-#     installs it, asks a polkit daemon of the test's own about the action (pkaction --verbose)
-#     and runs `pkexec <installed program>` as an unprivileged user, then removes the package.
+#   package_test.sh polkit SOURCE_DIR PACKAGE_BUILD_DIR PROXY_LISTENER
+#     installs it, asks a polkit daemon of the test's own about the action (pkaction --verbose),
+#     runs `pkexec <installed program>` as an unprivileged user, then lets that user start the
+#     program from its menu entry with http_proxy naming PROXY_LISTENER (proxy_listener.cpp): the
+#     program relaunches itself as root through the action, and its update check must reach the
+#     user's proxy. Then it removes the package.
 # The install and polkit modes leave the machine as they found it, also when a check fails: the
 # package is purged and what it touched is compared with a snapshot taken before. They skip (exit
 # 77) with the reason where dpkg, root or polkit are not to be had.
@@ -436,7 +439,8 @@ run_install() {
 # so that nothing outside the namespace sees them.
 
 run_polkit() {
-  local tool
+  local proxy_listener=${1:?proxy listener} tool
+  [ -x "$proxy_listener" ] || fail "the proxy listener $proxy_listener is not built"
   for tool in dbus-daemon dbus-send pkaction pkexec setpriv Xvfb xdotool xprop; do
     command -v $tool >/dev/null || skip "$tool is not installed, so polkit cannot be asked here"
   done
@@ -534,6 +538,81 @@ EOF
   wait_for_exit "$pid" || status=$?
   [ $status -eq 0 ] || say "pkexec: $(cat "$work/pkexec.log")"
   expect_equal "pkexec's exit status (the program's)" 0 "$status"
+
+  run_from_menu_with_proxy "$nobody" "$proxy_listener"
+}
+
+# Starts the recording proxy on 127.0.0.1 in the test's network namespace; sets `proxy_port`.
+start_proxy() {
+  local listener=$1
+  "$listener" "$work/proxy.log" >"$work/proxy.port" 2>"$work/proxy.err" &
+  local pid=$!
+  cleanups+=("kill $pid; wait $pid 2>/dev/null; true")
+  local waited=0
+  until [ -s "$work/proxy.port" ]; do
+    kill -0 "$pid" 2>/dev/null || fail "the proxy listener did not start: $(cat "$work/proxy.err")"
+    ((waited++ < 100)) || fail "the proxy listener gave no port in 10 s"
+    sleep 0.1
+  done
+  proxy_port=$(head -n 1 "$work/proxy.port")
+}
+
+# wait_for_proxy WHAT LINE PID LOG: waits up to 30 s, while the program PID runs, for the line
+# LINE in the proxy's log, which says that WHAT happened.
+wait_for_proxy() {
+  local what=$1 line=$2 pid=$3 log=$4 waited=0
+  until grep -qxF "$line" "$work/proxy.log" 2>/dev/null; do
+    kill -0 "$pid" 2>/dev/null || fail "the program ended before $what: $(cat "$log")"
+    ((waited++ < 300)) || fail "not in 30 s: $what; the proxy logged [$(cat "$work/proxy.log" 2>/dev/null)]"
+    sleep 0.1
+  done
+  say "ok: $what"
+}
+
+# The user starts the program as the menu does, with a web proxy in the environment. The program
+# relaunches itself through pkexec and the installed action (the rule grants no other); pkexec
+# clears the environment, yet the root copy's update check must reach the user's proxy, asking it
+# for the maker's URL in absolute form.
+run_from_menu_with_proxy() {
+  local user=$1 listener=$2
+  start_proxy "$listener"
+  local exec_line home
+  exec_line=$(desktop_value "/usr/share/applications/$app_id.desktop" Exec)
+  [[ "$exec_line" != *%* ]] || fail "Exec has field codes this test does not expand: $exec_line"
+  home=$(getent passwd "$user" | cut -d: -f6)
+  setpriv --reuid="$user" --regid=65534 --clear-groups \
+    env -i DISPLAY="$display" PATH=/usr/local/bin:/usr/bin:/bin HOME="$home" \
+    http_proxy="http://127.0.0.1:$proxy_port" no_proxy= \
+    $exec_line >"$work/menu.log" 2>&1 &
+  local pid=$!
+  cleanups+=("end_process_tree $pid")
+  find_window root "$pid" "$work/menu.log"
+
+  # The root copy is the one the user started, become root through pkexec.
+  expect_equal "the copy the user started runs as $user" "$user" "$(ps -o user= -p "$pid")"
+  expect_equal "the user's copy is $program" "$program" "$(readlink "/proc/$pid/exe")"
+  expect_equal "the root copy's parent is the user's copy" "$pid" "$(ps -o ppid= -p "$window_pid" | tr -d ' ')"
+  check "pkexec started the root copy for uid 65534" grep -qxzF PKEXEC_UID=65534 "/proc/$window_pid/environ"
+  # pkexec cleared the environment: the proxy can only have come from the user's copy.
+  ! grep -qzF http_proxy= "/proc/$window_pid/environ" || fail "pkexec passed http_proxy on by itself"
+
+  # The empty line ends the first request's entry, which the listener writes at once.
+  wait_for_proxy "the update check reached the user's proxy" "" "$pid" "$work/menu.log"
+  expect_equal "the request line the proxy received" \
+    "GET http://www.quenfort.com/product_versions.xml HTTP/1.1" "$(head -n 1 "$work/proxy.log")"
+  # The program has read the 404 and let the connection go; it must still run, its window open.
+  wait_for_proxy "the program let the proxy's connection go" "client closed" "$pid" "$work/menu.log"
+  kill -0 "$window_pid" 2>/dev/null || fail "the root copy ended after the proxy's answer: $(cat "$work/menu.log")"
+  expect_equal "the program runs on after the proxy's answer, its window shown" "$window" \
+    "$( (DISPLAY=$display xdotool search --onlyvisible --name '^Corvane Blocker - ' 2>/dev/null || true) | sed -n 1p)"
+
+  close_window
+  local status=0
+  wait_for_exit "$pid" || status=$?
+  [ $status -eq 0 ] || say "the program said: $(cat "$work/menu.log")"
+  expect_equal "exit status of the copy the user started (the root copy's)" 0 "$status"
+  ! kill -0 "$window_pid" 2>/dev/null || fail "the root copy still runs after Escape"
+  say "ok: both copies ended"
 }
 
 # The install and polkit modes run in a mount and network namespace of their own. Its own
@@ -550,7 +629,7 @@ in_namespace() {
     unshare --mount --net --propagation private true 2>/dev/null ||
       skip "no private mount and network namespace can be made here (unshare)"
     exec unshare --mount --net --propagation private -- \
-      env CB_PACKAGE_TEST_OUTSIDE="$here" bash "$0" "$mode" "$source_dir" "$package_build"
+      env CB_PACKAGE_TEST_OUTSIDE="$here" bash "$0" "$mode" "$source_dir" "$package_build" "$@"
   fi
   # The mounts below must never reach the machine's own namespace.
   [ "$here" != "$CB_PACKAGE_TEST_OUTSIDE" ] || fail "not in a mount namespace of the test's own"
@@ -559,7 +638,7 @@ in_namespace() {
 
 case "$mode" in
   build) begin; run_build "$@" ;;
-  install) in_namespace; begin; run_install ;;
-  polkit) in_namespace; begin; run_polkit ;;
+  install) in_namespace "$@"; begin; run_install ;;
+  polkit) in_namespace "$@"; begin; run_polkit "$@" ;;
   *) fail "unknown mode $mode" ;;
 esac
