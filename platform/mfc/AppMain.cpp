@@ -7,6 +7,7 @@
 #include "platform/display/x11/DesktopStartup.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/rc/resources.h"
+#include "platform/rc/layer_hooks.h"
 
 extern "C" void __lsan_do_leak_check() __attribute__((weak));
 

@@ -1,4 +1,5 @@
 #include "platform/mfc/CButton.h"
+#include "platform/win32/controls/layer_hooks.h"
 
 BOOL CButton::Create(LPCTSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
   platform::controls::EnsureControlClasses();

@@ -1,4 +1,5 @@
 #include "platform/mfc/CStatic.h"
+#include "platform/win32/controls/layer_hooks.h"
 
 BOOL CStatic::Create(LPCTSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
   platform::controls::EnsureControlClasses();

@@ -12,6 +12,7 @@
 #include "platform/win32/gdi/gdi.h"
 #include "platform/win32/gdi/surface.h"
 #include "platform/win32/user/user.h"
+#include "platform/rc/layer_hooks.h"
 
 namespace platform::rc {
 

@@ -3,6 +3,7 @@
 
 #include "platform/rc/resources.h"
 #include "platform/rc/runtime/registry.h"
+#include "platform/rc/layer_hooks.h"
 
 namespace platform::rc {
 

@@ -5,6 +5,7 @@
 #include "platform/rc/formats/text_encoding.h"
 #include "platform/rc/resources.h"
 #include "platform/rc/runtime/registry.h"
+#include "platform/rc/layer_hooks.h"
 
 namespace platform::rc {
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/win32/controls/ControlState.h"
+#include "platform/win32/controls/layer_hooks.h"
 
 namespace platform::controls {
 

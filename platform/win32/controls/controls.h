@@ -86,15 +86,3 @@ inline constexpr DWORD ICC_WIN95_CLASSES = 0x000000FF;
 inline constexpr DWORD ICC_STANDARD_CLASSES = 0x00004000;
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);
 void InitCommonControls();
-
-namespace platform::controls {
-
-// Registers Button, Static and tooltips_class32 unless they are registered already (the layer's
-// classes are forgotten when a test resets the thread, so every creator calls this first).
-void EnsureControlClasses();
-
-// The class a dialog template's control names: atoms 0x80 Button and 0x82 Static, or a name.
-// Returns the registered name to create (nullptr for an atom this layer does not provide).
-LPCSTR ControlClassForAtom(WORD atom);
-
-}  // namespace platform::controls

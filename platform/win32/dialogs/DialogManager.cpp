@@ -10,6 +10,8 @@
 #include "platform/win32/gdi/gdi.h"
 #include "platform/win32/gdi/surface.h"
 #include "platform/win32/kernel/kernel.h"
+#include "platform/win32/controls/layer_hooks.h"
+#include "platform/win32/dialogs/layer_hooks.h"
 
 namespace platform::dialogs::detail {
 

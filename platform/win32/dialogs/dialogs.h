@@ -3,9 +3,6 @@
 // with its popup; and MessageBox. Names, signatures and values are those of the Win32 API.
 #pragma once
 
-#include <cstdint>
-#include <span>
-
 #include "platform/win32/controls/controls.h"
 #include "platform/win32/user/user.h"
 
@@ -152,15 +149,3 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 inline int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   return MessageBoxA(owner, text, caption, type);
 }
-
-namespace platform::dialogs {
-
-// A dialog template checked against its size: what FindResource/SizeofResource give. Returns
-// false for a truncated or malformed template (counts past the end, a bad signature).
-bool IsValidDialogTemplate(std::span<const std::uint8_t> data);
-
-// The dialog base units (baseX, baseY) Windows derives from a font: the average width of the 52
-// letters, rounded, and the cell height.
-SIZE DialogBaseUnitsOfFont(HFONT font);
-
-}  // namespace platform::dialogs

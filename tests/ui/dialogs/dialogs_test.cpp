@@ -7,6 +7,7 @@
 #include "DialogScript.h"
 #include "platform/rc/resources.h"
 #include "resource.h"
+#include "platform/win32/dialogs/layer_hooks.h"
 
 namespace {
 

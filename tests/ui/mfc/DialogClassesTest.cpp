@@ -15,6 +15,7 @@
 #include "Script.h"
 #include "dialog_classes_test.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/win32/controls/layer_hooks.h"
 
 namespace {
 

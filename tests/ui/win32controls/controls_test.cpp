@@ -6,6 +6,7 @@
 
 #include "HeadlessFixture.h"
 #include "platform/win32/controls/controls.h"
+#include "platform/win32/controls/layer_hooks.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "platform/win32/gdi/surface.h"
 #include "platform/win32/user/user.h"
 #include "resource.h"
+#include "platform/rc/layer_hooks.h"
 
 namespace {
 
