@@ -220,7 +220,9 @@ std::size_t Transfer::bodyCallback(char* data, std::size_t size, std::size_t cou
 }
 
 int Transfer::prereqCallback(void* self, char*, char*, int, int) {
-  static_cast<Transfer*>(self)->m_connectedAt = Clock::now();
+  auto& transfer = *static_cast<Transfer*>(self);
+  if (transfer.m_settings.beforeRequest) transfer.m_settings.beforeRequest();
+  transfer.m_connectedAt = Clock::now();
   return CURL_PREREQFUNC_OK;
 }
 
