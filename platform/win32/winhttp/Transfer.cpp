@@ -220,7 +220,9 @@ std::size_t Transfer::bodyCallback(char* data, std::size_t size, std::size_t cou
 }
 
 int Transfer::prereqCallback(void* self, char*, char*, int, int) {
-  static_cast<Transfer*>(self)->m_connectedAt = Clock::now();
+  auto& transfer = *static_cast<Transfer*>(self);
+  if (transfer.m_settings.beforeRequest) transfer.m_settings.beforeRequest();
+  transfer.m_connectedAt = Clock::now();
   return CURL_PREREQFUNC_OK;
 }
 
@@ -339,11 +341,13 @@ DWORD Transfer::drive(Wait wait, const std::function<bool()>& ready) {
         m_result = message->data.result;
       }
     }
+    // What the call waits for comes first: a redirect whose headers came in with the request's
+    // sending is left for WinHttpReceiveResponse to follow, since its failures are the response's.
+    if (ready()) return ERROR_SUCCESS;
     if (m_redirect) {
       if (const DWORD error = followRedirect()) return fail(error);
       continue;
     }
-    if (ready()) return ERROR_SUCCESS;
     if (m_done) {
       const DWORD error = ErrorFor(static_cast<CURLcode>(m_result));
       return fail(error != ERROR_SUCCESS ? error : ERROR_WINHTTP_INVALID_SERVER_RESPONSE);

@@ -32,6 +32,7 @@ struct RequestSettings {
   std::string proxyBypass;
   Timeouts timeouts;
   std::string connectTo;  // curl's CONNECT_TO entry from the test redirection, or empty
+  std::function<void()> beforeRequest;  // the tests' hook, or empty
 };
 
 class Transfer {

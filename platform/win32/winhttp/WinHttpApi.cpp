@@ -1,9 +1,11 @@
 // The WinHTTP calls: handle checks, the request's URL and settings, and the test-only seams.
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/win32/kernel/kernel.h"
 #include "platform/win32/winhttp/HandleTable.h"
@@ -19,6 +21,7 @@ struct TestingOverrides {
   std::mutex mutex;
   std::optional<Timeouts> timeouts;
   std::string connectTo;
+  std::function<void()> beforeRequest;
 };
 
 TestingOverrides& Overrides() {
@@ -137,6 +140,11 @@ void SetHostAddressForTesting(const char* host, const char* address, unsigned po
   }
 }
 
+void SetBeforeRequestHookForTesting(std::function<void()> hook) {
+  std::lock_guard lock(Overrides().mutex);
+  Overrides().beforeRequest = std::move(hook);
+}
+
 }  // namespace platform::winhttp
 
 using namespace platform::winhttp;
@@ -249,6 +257,7 @@ BOOL WinHttpSendRequest(HINTERNET hRequest, const wchar_t* lpszHeaders, DWORD dw
     {
       std::lock_guard lock(Overrides().mutex);
       settings.connectTo = Overrides().connectTo;
+      settings.beforeRequest = Overrides().beforeRequest;
     }
     return request.transfer->send(settings);
   });

@@ -4,6 +4,8 @@
 // surface and nothing of the layer's inside.
 #pragma once
 
+#include <functional>
+
 #include "platform/win32/winhttp/winhttp.h"
 
 namespace platform::winhttp {
@@ -26,5 +28,10 @@ void SetDefaultTimeoutsForTesting(const Timeouts* timeouts);
 // `host` (the Host header, and the request line through a proxy). nullptr for `host` removes the
 // redirection.
 void SetHostAddressForTesting(const char* host, const char* address, unsigned port);
+
+// Requests sent from now on run `hook` on the sending thread each time one is about to go out, its
+// connection standing (once per redirect hop too), so that a test can have the server's answer
+// arrive before the request leaves; an empty hook removes it.
+void SetBeforeRequestHookForTesting(std::function<void()> hook);
 
 }  // namespace platform::winhttp

@@ -104,7 +104,8 @@ bool Connection::pause(int ms) {
 
 // ---------------------------------------------------------------------------------------------
 
-HttpServer::HttpServer(Handler handler, unsigned short port) : m_handler(std::move(handler)) {
+HttpServer::HttpServer(Handler handler, unsigned short port, Handler onAccept)
+    : m_handler(std::move(handler)), m_onAccept(std::move(onAccept)) {
   m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   m_wakeFd = ::eventfd(0, EFD_CLOEXEC);
   const int yes = 1;
@@ -211,6 +212,7 @@ void HttpServer::run() {
     const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
     Connection connection(*this, fd);
+    if (m_onAccept) m_onAccept(connection);
     if (readRequest(connection)) m_handler(connection);
     ::close(fd);
   }

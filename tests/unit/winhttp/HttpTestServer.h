@@ -33,6 +33,7 @@ class HttpServer;
 class Connection {
  public:
   Connection(HttpServer& server, int fd) : m_server(server), m_fd(fd) {}
+  // Empty until the request is read (so always empty for an `onAccept` handler).
   const ReceivedRequest& request() const { return m_request; }
   // Sends bytes; false once the client has gone (or the server stops).
   bool send(std::string_view bytes);
@@ -54,8 +55,9 @@ class HttpServer {
  public:
   // Listens on 127.0.0.1, on `port` or any free port (0), and handles each connection with
   // `handler` on the server's own thread, one after the other; the connection is closed when the
-  // handler returns.
-  explicit HttpServer(Handler handler, unsigned short port = 0);
+  // handler returns. `onAccept`, when given, runs as soon as a connection is accepted, before its
+  // request is read: what it sends is there before the client's request has gone out.
+  explicit HttpServer(Handler handler, unsigned short port = 0, Handler onAccept = {});
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
@@ -79,6 +81,7 @@ class HttpServer {
   void noteClientClose();
 
   Handler m_handler;
+  Handler m_onAccept;
   int m_listenFd = -1;
   int m_wakeFd = -1;  // an eventfd that ends every poll when the server stops
   unsigned short m_port = 0;

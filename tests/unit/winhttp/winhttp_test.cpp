@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <ostream>
 #include <string>
@@ -71,6 +72,7 @@ class WinHttpTest : public ::testing::Test {
   void TearDown() override {
     platform::winhttp::SetHostAddressForTesting(nullptr, nullptr, 0);
     platform::winhttp::SetDefaultTimeoutsForTesting(nullptr);
+    platform::winhttp::SetBeforeRequestHookForTesting({});
   }
 
   // A request for `path` on the maker's host, which the seam sends to `port` on 127.0.0.1.
@@ -419,6 +421,27 @@ INSTANTIATE_TEST_SUITE_P(Redirects, RedirectTest,
                                            RedirectCase{"ElevenHops", 302, 11, true, ERROR_WINHTTP_REDIRECT_FAILED},
                                            RedirectCase{"MultipleChoicesIsFinal", 300, 1, false, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// WinHttpSendRequest ends once its request is out, however soon the answer comes: the redirect and
+// its refusal belong to WinHttpReceiveResponse. The server answers as it accepts the connection,
+// and the request waits to go out until that answer is in, so the redirect is always there by the
+// time the send could look for it.
+TEST_F(WinHttpTest, RedirectInBeforeTheRequestWentOutIsFollowedByTheReceive) {
+  std::promise<void> answered;
+  std::shared_future<void> answer = answered.get_future().share();
+  HttpServer server([](httptest::Connection&) {}, 0, [&](httptest::Connection& conn) {
+    // A change of scheme is a redirect WinHTTP refuses.
+    conn.send(Response(302, "moved", "Location: ftp://www.quenfort.com/product_versions.xml\r\n"));
+    answered.set_value();
+  });
+  platform::winhttp::SetBeforeRequestHookForTesting([answer] { answer.wait(); });
+  Exchange x;
+  open(x, server.port());
+  ASSERT_TRUE(send(x.request)) << GetLastError();
+  EXPECT_FALSE(WinHttpReceiveResponse(x.request, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_WINHTTP_REDIRECT_FAILED);
+  EXPECT_TRUE(server.waitForRequests(1));
+}
 
 // ---------------------------------------------------------------------------------------------
 // Memory and the end of a transfer
