@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "controls/ScreenScale.h"
 #include "controls/ShadeButtonLayout.h"
 #include "controls/ShadeRender.h"
 
@@ -29,13 +30,6 @@ constexpr DWORD kTrackMouseEventSize = sizeof(TRACKMOUSEEVENT);
 // The tooltip's lines wrap at this width (pixels at 96 DPI, in proportion on a scaled screen), so
 // long tips do not run across the screen.
 constexpr int kMaxTipWidth = 300;
-
-int MaxTipWidthOnScreen() {
-  HDC hdc = ::GetDC(nullptr);
-  const int nDpi = ::GetDeviceCaps(hdc, LOGPIXELSX);
-  ::ReleaseDC(nullptr, hdc);
-  return ::MulDiv(kMaxTipWidth, nDpi, 96);
-}
 
 HICON LoadButtonIcon(UINT nID) {
   return static_cast<HICON>(LoadImage(AfxGetResourceHandle(), MAKEINTRESOURCE(nID & 0xFFFF), IMAGE_ICON, 0, 0, 0));
@@ -378,7 +372,7 @@ void CxShadeButton::SetTipTexts(CString strTipText, CString strCheckedTipText) {
     // No rectangle and tool ID 0: the whole button is the tool.
     if (m_TipCtrl.AddTool(this, strShown, nullptr, 0)) {
       m_TipCtrl.SendMessage(TTM_ACTIVATE, TRUE);
-      m_TipCtrl.SendMessage(TTM_SETMAXTIPWIDTH, 0, MaxTipWidthOnScreen());
+      m_TipCtrl.SendMessage(TTM_SETMAXTIPWIDTH, 0, ScaleToScreen(kMaxTipWidth));
     }
   } else {
     m_TipCtrl.UpdateTipText(strShown, this, 0);

@@ -1,7 +1,7 @@
 #include "dialogs/AboutDlg.h"
 
 #include "app/resource.h"
-#include "dialogs/ScreenScale.h"
+#include "controls/ScreenScale.h"
 #include "dialogs/ShadedBackground.h"
 
 BEGIN_MESSAGE_MAP(CAboutDlg, CDialog)

@@ -5,8 +5,8 @@
 #include "app/resource.h"
 #include "blocking/HostsFile.h"
 #include "blocking/SystemHelpers.h"
+#include "controls/ScreenScale.h"
 #include "dialogs/AboutDlg.h"
-#include "dialogs/ScreenScale.h"
 #include "dialogs/ShadedBackground.h"
 #include "update/UpdateCheck.h"
 

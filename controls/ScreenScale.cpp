@@ -1,4 +1,4 @@
-#include "dialogs/ScreenScale.h"
+#include "controls/ScreenScale.h"
 
 int GetScreenDpi() {
   HDC hdc = ::GetDC(nullptr);
