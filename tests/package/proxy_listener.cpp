@@ -5,13 +5,7 @@
 // that the test knows the program has finished with the answer.
 //
 //   proxy_listener REQUEST_LOG
-#include <net/if.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -19,18 +13,6 @@
 #include "HttpTestServer.h"
 
 namespace {
-
-// A new network namespace starts with its loopback interface down, and 127.0.0.1 unreachable.
-bool BringLoopbackUp() {
-  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  ifreq request{};
-  std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
-  bool up = fd >= 0 && ::ioctl(fd, SIOCGIFFLAGS, &request) == 0;
-  request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP);
-  up = up && ::ioctl(fd, SIOCSIFFLAGS, &request) == 0;
-  if (fd >= 0) ::close(fd);
-  return up;
-}
 
 void Note(const std::string& log, const std::string& text) {
   std::ofstream out(log, std::ios::app);
@@ -45,7 +27,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string log = argv[1];
-  if (!BringLoopbackUp()) {
+  if (!httptest::BringLoopbackUp()) {
     std::perror("proxy_listener: loopback");
     return 1;
   }

@@ -3,38 +3,17 @@
 // FIFO, logs every request it gets, and answers with a version document or not at all.
 //
 //   notice_server <version|silent> <ready-fifo> <request-log>
-#include <net/if.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <string>
 
 #include "HttpTestServer.h"
 
-namespace {
-
-bool BringLoopbackUp() {
-  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  ifreq request{};
-  std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
-  bool up = fd >= 0 && ::ioctl(fd, SIOCGIFFLAGS, &request) == 0;
-  request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP);
-  up = up && ::ioctl(fd, SIOCSIFFLAGS, &request) == 0;
-  if (fd >= 0) ::close(fd);
-  return up;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   if (argc != 4) return 2;
   const std::string mode = argv[1];
   const std::string log = argv[3];
-  if (!BringLoopbackUp()) {
+  if (!httptest::BringLoopbackUp()) {
     std::perror("notice_server: loopback");
     return 1;
   }

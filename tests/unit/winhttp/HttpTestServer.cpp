@@ -1,10 +1,12 @@
 #include "HttpTestServer.h"
 
 #include <arpa/inet.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <strings.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -329,6 +331,17 @@ NoProxyVariables::NoProxyVariables() {
 NoProxyVariables::~NoProxyVariables() {
   for (const char* name : kProxyVariables) ::unsetenv(name);
   for (const auto& [name, value] : m_saved) ::setenv(name.c_str(), value.c_str(), 1);
+}
+
+bool BringLoopbackUp() {
+  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  ifreq request{};
+  std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+  bool up = fd >= 0 && ::ioctl(fd, SIOCGIFFLAGS, &request) == 0;
+  request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP);
+  up = up && ::ioctl(fd, SIOCSIFFLAGS, &request) == 0;
+  if (fd >= 0) ::close(fd);
+  return up;
 }
 
 }  // namespace httptest

@@ -134,4 +134,8 @@ class NoProxyVariables {
 // The variables a proxy may be named in, lower and upper case.
 extern const char* const kProxyVariables[8];
 
+// A new network namespace starts with its loopback interface down and 127.0.0.1 unreachable: the
+// test servers run in one bring it up first. False when that is not permitted.
+bool BringLoopbackUp();
+
 }  // namespace httptest
