@@ -33,9 +33,8 @@ BOOL CFont::CreatePointFontIndirect(const LOGFONT* lpLogFont, CDC* pDC) {
   const int dpi = ::GetDeviceCaps(hDC, LOGPIXELSY);
   if (!pDC) ::ReleaseDC(nullptr, hDC);
   LOGFONT logFont = *lpLogFont;
-  const long long tenths = logFont.lfHeight < 0 ? -logFont.lfHeight : logFont.lfHeight;
-  // MulDiv rounding: half away from zero.
-  logFont.lfHeight = -static_cast<LONG>((tenths * dpi + 360) / 720);
+  const int tenths = logFont.lfHeight < 0 ? -logFont.lfHeight : logFont.lfHeight;
+  logFont.lfHeight = -::MulDiv(tenths, dpi, 720);
   return CreateFontIndirect(&logFont);
 }
 

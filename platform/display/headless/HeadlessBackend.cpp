@@ -122,10 +122,7 @@ void HeadlessBackend::iconify(SurfaceId id) {
 // nothing has it until someone gives it again.
 void HeadlessBackend::loseFocusLocked(SurfaceId id) {
   if (m_focus != id || id == 0) return;
-  Event out;
-  out.kind = EventKind::FocusOut;
-  out.surface = id;
-  pushLocked(out);
+  pushLocked(EventKind::FocusOut, id);
   m_focus = 0;
   for (auto& s : m_surfaces) s.info.focused = false;
 }
@@ -224,6 +221,14 @@ void HeadlessBackend::pushLocked(Event event) {
   event.modifiers = modifiersLocked();
   m_events.push_back(event);
   m_changed.notify_all();
+}
+
+void HeadlessBackend::pushLocked(EventKind kind, SurfaceId surface, const RECT& rect) {
+  Event event;
+  event.kind = kind;
+  event.surface = surface;
+  event.rect = rect;
+  pushLocked(event);
 }
 
 void HeadlessBackend::pointerEventLocked(EventKind kind, POINT screen, MouseButton button,
@@ -351,38 +356,22 @@ void HeadlessBackend::desktopTakesKeyUp(KeyCode key) {
   if (key == keys::Control) m_control = false;
   if (key == keys::Alt) m_alt = false;
   if (m_focus == 0) return;
-  Event e;
-  e.kind = EventKind::KeyboardState;
-  e.surface = m_focus;
-  pushLocked(e);
+  pushLocked(EventKind::KeyboardState, m_focus);
 }
 
 void HeadlessBackend::desktopFocus(SurfaceId id) {
   std::lock_guard lock(m_mutex);
   if (m_focus == id) return;
-  if (m_focus != 0) {
-    Event out;
-    out.kind = EventKind::FocusOut;
-    out.surface = m_focus;
-    pushLocked(out);
-  }
+  if (m_focus != 0) pushLocked(EventKind::FocusOut, m_focus);
   m_focus = find(id) ? id : 0;
   for (auto& s : m_surfaces) s.info.focused = s.info.id == m_focus;
-  if (m_focus != 0) {
-    Event in;
-    in.kind = EventKind::FocusIn;
-    in.surface = m_focus;
-    pushLocked(in);
-  }
+  if (m_focus != 0) pushLocked(EventKind::FocusIn, m_focus);
 }
 
 void HeadlessBackend::desktopClose(SurfaceId id) {
   std::lock_guard lock(m_mutex);
   if (!find(id)) return;
-  Event e;
-  e.kind = EventKind::CloseRequest;
-  e.surface = id;
-  pushLocked(e);
+  pushLocked(EventKind::CloseRequest, id);
 }
 
 void HeadlessBackend::desktopIconify(SurfaceId id) {
@@ -390,10 +379,7 @@ void HeadlessBackend::desktopIconify(SurfaceId id) {
   Screen* s = find(id);
   if (!s) return;
   s->info.iconified = true;
-  Event e;
-  e.kind = EventKind::Iconified;
-  e.surface = id;
-  pushLocked(e);
+  pushLocked(EventKind::Iconified, id);
   loseFocusLocked(id);
 }
 
@@ -402,20 +388,13 @@ void HeadlessBackend::desktopRestore(SurfaceId id) {
   Screen* s = find(id);
   if (!s) return;
   s->info.iconified = false;
-  Event e;
-  e.kind = EventKind::Restored;
-  e.surface = id;
-  pushLocked(e);
+  pushLocked(EventKind::Restored, id);
 }
 
 void HeadlessBackend::desktopExpose(SurfaceId id, const RECT& rect) {
   std::lock_guard lock(m_mutex);
   if (!find(id)) return;
-  Event e;
-  e.kind = EventKind::Expose;
-  e.surface = id;
-  e.rect = rect;
-  pushLocked(e);
+  pushLocked(EventKind::Expose, id, rect);
 }
 
 void HeadlessBackend::desktopMoveResize(SurfaceId id, const RECT& rect) {
@@ -423,11 +402,7 @@ void HeadlessBackend::desktopMoveResize(SurfaceId id, const RECT& rect) {
   Screen* s = find(id);
   if (!s) return;
   s->info.rect = rect;
-  Event e;
-  e.kind = EventKind::Configured;
-  e.surface = id;
-  e.rect = rect;
-  pushLocked(e);
+  pushLocked(EventKind::Configured, id, rect);
 }
 
 void HeadlessBackend::setWorkArea(const RECT& area) {

@@ -114,6 +114,7 @@ class HeadlessBackend final : public Backend {
   SurfaceId pointerTargetLocked(POINT screen) const;
   std::uint32_t modifiersLocked() const;
   void pushLocked(Event event);
+  void pushLocked(EventKind kind, SurfaceId surface, const RECT& rect = {});
   void pointerEventLocked(EventKind kind, POINT screen, MouseButton button, int wheelDelta);
   void buttonLocked(POINT screen, MouseButton button, bool down);
   void loseFocusLocked(SurfaceId id);

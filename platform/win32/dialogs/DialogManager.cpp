@@ -197,9 +197,8 @@ LRESULT defaultDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, D
 
 HFONT createTemplateFont(const DialogTemplate& t) {
   if (!t.hasFont) return reinterpret_cast<HFONT>(GetStockObject(SYSTEM_FONT));
-  const int height = -MulDiv(t.pointSize, gdi::ScreenDpi(), 72);
-  return CreateFontA(height, 0, 0, 0, t.weight ? t.weight : FW_NORMAL, t.italic, 0, 0, t.charset, 0, 0, 0, 0,
-                     t.face.c_str());
+  return CreateFontA(gdi::FontHeightForPoints(t.pointSize), 0, 0, 0, t.weight ? t.weight : FW_NORMAL, t.italic, 0,
+                     0, t.charset, 0, 0, 0, 0, t.face.c_str());
 }
 
 RECT mapRect(SIZE base, short x, short y, short cx, short cy) {

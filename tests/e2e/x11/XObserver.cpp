@@ -184,7 +184,7 @@ void XObserver::focusPointerRoot() {
   XSync(m_display, False);
 }
 
-std::vector<unsigned long> XObserver::popups() {
+std::vector<unsigned long> XObserver::viewableRootChildren(bool overrideRedirectOnly) {
   Window root = 0, parent = 0;
   Window* children = nullptr;
   unsigned count = 0;
@@ -192,8 +192,8 @@ std::vector<unsigned long> XObserver::popups() {
   if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count)) return result;
   for (unsigned i = 0; i < count; ++i) {
     XWindowAttributes attributes{};
-    if (XGetWindowAttributes(m_display, children[i], &attributes) && attributes.override_redirect &&
-        attributes.map_state == IsViewable) {
+    if (XGetWindowAttributes(m_display, children[i], &attributes) && attributes.map_state == IsViewable &&
+        (attributes.override_redirect || !overrideRedirectOnly)) {
       result.push_back(children[i]);
     }
   }
@@ -201,21 +201,9 @@ std::vector<unsigned long> XObserver::popups() {
   return result;
 }
 
-std::vector<unsigned long> XObserver::topLevels() {
-  Window root = 0, parent = 0;
-  Window* children = nullptr;
-  unsigned count = 0;
-  std::vector<unsigned long> result;
-  if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count)) return result;
-  for (unsigned i = 0; i < count; ++i) {
-    XWindowAttributes attributes{};
-    if (XGetWindowAttributes(m_display, children[i], &attributes) && attributes.map_state == IsViewable) {
-      result.push_back(children[i]);
-    }
-  }
-  if (children) XFree(children);
-  return result;
-}
+std::vector<unsigned long> XObserver::popups() { return viewableRootChildren(true); }
+
+std::vector<unsigned long> XObserver::topLevels() { return viewableRootChildren(false); }
 
 std::pair<int, int> XObserver::position(unsigned long window) {
   int x = 0, y = 0;

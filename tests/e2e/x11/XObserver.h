@@ -86,6 +86,8 @@ class XObserver {
 
  private:
   unsigned long createHandWindow(int x, int y);
+  // The mapped windows straight below the root, all of them or only the override-redirect ones.
+  std::vector<unsigned long> viewableRootChildren(bool overrideRedirectOnly);
   void announcePanel();
   void destroyWindow(unsigned long window);
 
