@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/resource.h"
+#include "blocking/BlockCommand.h"
 #include "blocking/HostsFile.h"
 #include "blocking/SystemHelpers.h"
 #include "controls/ScreenScale.h"
@@ -18,8 +19,6 @@ constexpr char kProductPage[] = "http://www.quenfort.com/corvane-blocker-tool.ph
 constexpr char kDownloadPage[] = "http://www.quenfort.com/download.php";
 
 constexpr char kMessageCaption[] = "Corvane Blocker";
-constexpr char kRestartHint[] =
-    "You may have to restart the applications (like Firefox, Chrome, IE etc) for changes to take effect.";
 
 // Text colours of the status labels.
 constexpr COLORREF kStatusCaptionColor = RGB(32, 32, 32);
@@ -33,18 +32,18 @@ constexpr int kIconCenter = 768;  // BS_CENTER
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CLintelDlg, CDialog)
-  ON_WM_SYSCOMMAND()
-  ON_WM_PAINT()
-  ON_WM_CTLCOLOR()
-  ON_WM_QUERYDRAGICON()
-  ON_BN_CLICKED(IDOK, &CLintelDlg::OnBlockCorvane)
-  ON_MESSAGE(WM_LINK_CLICKED, &CLintelDlg::OnLinkClicked)
-  ON_WM_SIZE()
-  ON_WM_ERASEBKGND()
-  ON_BN_CLICKED(IDC_CLOSE_BUTTON, &CLintelDlg::OnCloseButton)
-  ON_BN_CLICKED(IDC_HELP_BUTTON, &CLintelDlg::OnHelpButton)
-  ON_BN_CLICKED(IDC_UNBLOCK_BUTTON, &CLintelDlg::OnUnblockButton)
-  ON_WM_DESTROY()
+ON_WM_SYSCOMMAND()
+ON_WM_PAINT()
+ON_WM_CTLCOLOR()
+ON_WM_QUERYDRAGICON()
+ON_BN_CLICKED(IDOK, &CLintelDlg::OnBlockCorvane)
+ON_MESSAGE(WM_LINK_CLICKED, &CLintelDlg::OnLinkClicked)
+ON_WM_SIZE()
+ON_WM_ERASEBKGND()
+ON_BN_CLICKED(IDC_CLOSE_BUTTON, &CLintelDlg::OnCloseButton)
+ON_BN_CLICKED(IDC_HELP_BUTTON, &CLintelDlg::OnHelpButton)
+ON_BN_CLICKED(IDC_UNBLOCK_BUTTON, &CLintelDlg::OnUnblockButton)
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CLintelDlg::CLintelDlg(CWnd* /*pParent*/)
@@ -122,8 +121,8 @@ void CLintelDlg::AddAboutToSystemMenu() {
 }
 
 void CLintelDlg::CreateDialogFont(CFont& font, int nHeight, int nWeight, LPCTSTR lpszFace) {
-  font.CreateFont(ScaleToScreen(nHeight), 0, 0, 0, nWeight, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                  CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, 0, lpszFace);
+  font.CreateFont(ScaleToScreen(nHeight), 0, 0, 0, nWeight, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                  OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, 0, lpszFace);
 }
 
 void CLintelDlg::ConfigureLinks() {
@@ -226,44 +225,17 @@ void CLintelDlg::OnBlockCorvane() {
   // The caption names the action; it is always one of the two texts ShowBlockStatus sets.
   char szCaption[256] = "";
   m_btnAction.GetWindowText(szCaption, sizeof szCaption);
+  const BOOL bBlock = _stricmp(szCaption, "block corvane") == 0;
 
-  const BOOL bWasReadOnly = IsFileReadOnly(m_szHostsFile);
-  if (bWasReadOnly) SetFileReadOnly(m_szHostsFile, FALSE);
-
-  char szMessage[512];
-  if (_stricmp(szCaption, "block corvane") == 0) {
-    // Taking out what is already there first leaves exactly one copy of the list.
-    RemoveDNSFromFile();
-    if (!AddDnsToFile()) {
-      ShowCommandResult(
-          "Failed to Block Corvane on your system. Make sure you have admin permissions and try again.",
-          MB_ICONERROR);
-    } else {
-      ForgetCachedHostNames();
-      ShowBlockStatus(TRUE);
-      std::snprintf(szMessage, sizeof szMessage, "%s\n\n%s", "Successfully Blocked Corvane on your system.",
-                    kRestartHint);
-      ShowCommandResult(szMessage, MB_ICONINFORMATION);
-    }
-  } else if (!RemoveDNSFromFile()) {
-    ShowCommandResult(
-        "Failed to Unblock Corvane on your system. Make sure you have admin permissions and try again.",
-        MB_ICONERROR);
-  } else {
-    ForgetCachedHostNames();
-    ShowBlockStatus(FALSE);
-    std::snprintf(szMessage, sizeof szMessage, "%s\n\n%s", "Successfully Unblocked Corvane on your system.",
-                  kRestartHint);
-    ShowCommandResult(szMessage, MB_ICONINFORMATION);
+  if (!RunBlockCommand(*this, bBlock)) {
+    ShowCommandResult(bBlock ? BLOCK_FAILED : UNBLOCK_FAILED, MB_ICONERROR);
+    return;
   }
-
-  if (bWasReadOnly) SetFileReadOnly(m_szHostsFile, TRUE);
-}
-
-void CLintelDlg::ForgetCachedHostNames() {
-  // A name-service cache would go on answering from the old file; if it cannot be asked, the edit
-  // still stands and the user is told the same, with the hint to restart the applications.
-  DnsFlushResolverCache();
+  ShowBlockStatus(bBlock);
+  char szMessage[512];
+  std::snprintf(szMessage, sizeof szMessage, "%s\n\n%s", bBlock ? BLOCK_SUCCEEDED : UNBLOCK_SUCCEEDED,
+                RESTART_HINT);
+  ShowCommandResult(szMessage, MB_ICONINFORMATION);
 }
 
 void CLintelDlg::OnHelpButton() { LaunchInternetExplorer(); }

@@ -82,5 +82,4 @@ class CLintelDlg : public CDialog, public CHostsFileEditor {
   void FitBannerToClientWidth();
   void ScaleBannerPicture(int cx, int cy);
   void ShowCommandResult(LPCTSTR lpszText, UINT nIcon);
-  static void ForgetCachedHostNames();
 };

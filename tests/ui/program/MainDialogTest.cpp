@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <set>
+#include <sstream>
 
 #include "ProgramFixture.h"
 #include "blocking/HostsFile.h"
@@ -28,14 +28,17 @@ class MainDialogTest : public ProgramFixture {
     EXPECT_EQ(ButtonPeek::Tip(dlg.m_btnAction),
               blocked ? "Unblock Corvane on your system" : "Block Corvane on your system");
     EXPECT_TRUE(IconIs(ButtonPeek::Main(dlg.m_btnAction), blocked ? IDI_UNBLOCK : IDI_BLOCK, 32));
-    EXPECT_TRUE(IconIs(ButtonPeek::Disabled(dlg.m_btnAction), blocked ? IDI_UNBLOCK_DISABLED : IDI_BLOCK_DISABLED, 32));
-    EXPECT_TRUE(IconIs(ButtonPeek::Hover(dlg.m_btnAction), blocked ? IDI_UNBLOCK_HOVER : IDI_BLOCK_HOVER, 34));
+    EXPECT_TRUE(IconIs(ButtonPeek::Disabled(dlg.m_btnAction),
+                       blocked ? IDI_UNBLOCK_DISABLED : IDI_BLOCK_DISABLED, 32));
+    EXPECT_TRUE(
+        IconIs(ButtonPeek::Hover(dlg.m_btnAction), blocked ? IDI_UNBLOCK_HOVER : IDI_BLOCK_HOVER, 34));
     EXPECT_EQ(ButtonPeek::Placement(dlg.m_btnAction), BS_LEFT);
     EXPECT_EQ(ButtonPeek::Tip(dlg.m_btnStatus),
               blocked ? "Current Corvane Status: BLOCKED" : "Current Corvane Status: UNBLOCKED");
     EXPECT_TRUE(IconIs(ButtonPeek::Main(dlg.m_btnStatus), blocked ? IDI_BLOCKED : IDI_UNBLOCKED, 128));
     EXPECT_TRUE(IconIs(ButtonPeek::Disabled(dlg.m_btnStatus), blocked ? IDI_BLOCKED : IDI_UNBLOCKED, 128));
-    EXPECT_TRUE(IconIs(ButtonPeek::Hover(dlg.m_btnStatus), blocked ? IDI_BLOCKED_HOVER : IDI_UNBLOCKED_HOVER, 130));
+    EXPECT_TRUE(
+        IconIs(ButtonPeek::Hover(dlg.m_btnStatus), blocked ? IDI_BLOCKED_HOVER : IDI_UNBLOCKED_HOVER, 130));
     EXPECT_EQ(ButtonPeek::Placement(dlg.m_btnStatus), BS_CENTER);
     EXPECT_EQ(dlg.m_lblBlocked.IsWindowVisible() != FALSE, blocked);
     EXPECT_EQ(dlg.m_lblUnblocked.IsWindowVisible() != FALSE, !blocked);
@@ -61,7 +64,8 @@ const char kBlocked[] =
     "Successfully Blocked Corvane on your system.\n\nYou may have to restart the applications (like Firefox, "
     "Chrome, IE etc) for changes to take effect.";
 const char kUnblocked[] =
-    "Successfully Unblocked Corvane on your system.\n\nYou may have to restart the applications (like Firefox, "
+    "Successfully Unblocked Corvane on your system.\n\nYou may have to restart the applications (like "
+    "Firefox, "
     "Chrome, IE etc) for changes to take effect.";
 const char kBlockFailed[] =
     "Failed to Block Corvane on your system. Make sure you have admin permissions and try again.";
@@ -84,9 +88,12 @@ TEST_F(MainDialogTest, InitialisationConfiguresEveryControl) {
       int height;
       int weight;
       const char* face;
-    } fonts[] = {{IDC_STATUS_CAPTION, 21, FW_EXTRABOLD, "MS Shell Dlg"}, {IDC_BLOCKED, 24, FW_EXTRABOLD, "Tahoma"},
-                 {IDC_UNBLOCKED, 24, FW_EXTRABOLD, "Tahoma"},           {IDC_SHOW_HELP, 12, FW_SEMIBOLD, "Tahoma"},
-                 {IDC_ABOUT_LINK, 12, FW_SEMIBOLD, "Tahoma"},           {IDC_NEW_VERSION, 12, FW_BOLD, "MS Shell Dlg"},
+    } fonts[] = {{IDC_STATUS_CAPTION, 21, FW_EXTRABOLD, "MS Shell Dlg"},
+                 {IDC_BLOCKED, 24, FW_EXTRABOLD, "Tahoma"},
+                 {IDC_UNBLOCKED, 24, FW_EXTRABOLD, "Tahoma"},
+                 {IDC_SHOW_HELP, 12, FW_SEMIBOLD, "Tahoma"},
+                 {IDC_ABOUT_LINK, 12, FW_SEMIBOLD, "Tahoma"},
+                 {IDC_NEW_VERSION, 12, FW_BOLD, "MS Shell Dlg"},
                  {IDC_MORE_TOOLS, 12, FW_BOLD, "MS Shell Dlg"}};
     for (const auto& f : fonts) {
       const LOGFONT lf = fontOf(::GetDlgItem(dialog, f.id));
@@ -106,11 +113,12 @@ TEST_F(MainDialogTest, InitialisationConfiguresEveryControl) {
       bool notifies;
     } links[] = {
         {dlg.m_linkAbout, "", RGB(240, 255, 220), RGB(255, 0, 0), false, true},
-        {dlg.m_linkShowHelp, "www.quenfort.com/corvane-blocker-tool.php", RGB(240, 255, 220), RGB(255, 0, 0), true,
-         false},
+        {dlg.m_linkShowHelp, "www.quenfort.com/corvane-blocker-tool.php", RGB(240, 255, 220), RGB(255, 0, 0),
+         true, false},
         {dlg.m_linkNewVersion, "http://www.quenfort.com/corvane-blocker-tool.php", RGB(255, 255, 255),
          RGB(255, 0, 0), true, false},
-        {dlg.m_linkMoreTools, "http://www.quenfort.com/download.php", RGB(96, 96, 96), RGB(255, 0, 0), true, false},
+        {dlg.m_linkMoreTools, "http://www.quenfort.com/download.php", RGB(96, 96, 96), RGB(255, 0, 0), true,
+         false},
     };
     for (const auto& l : links) {
       EXPECT_EQ(LinkPeek::Url(l.link), l.url);
@@ -245,7 +253,7 @@ TEST_F(MainDialogTest, FailedEditsReportAndLeaveTheDisplayAsItWas) {
   }
 }
 
-TEST_F(MainDialogTest, ReadOnlyHostsFileStaysReadOnlyAfterSuccessAndFailure) {
+TEST_F(MainDialogTest, ReadOnlyHostsFileIsReadOnlyAgainBeforeTheOutcomeIsShown) {
   const auto writable = [this] {
     struct stat st {};
     ::stat(hostsPath().c_str(), &st);
@@ -271,10 +279,9 @@ TEST_F(MainDialogTest, ReadOnlyHostsFileStaysReadOnlyAfterSuccessAndFailure) {
     script.add([&](HWND dialog) { clickControl(dialog, IDOK); });
     script.add([&](HWND box) {
       seen = readMessageBox(box);
-      // Cleared while the edit runs and the box is up; set again once it is answered.
-      if (!c.fail) {
-        EXPECT_TRUE(writable());
-      }
+      // Set again as soon as the edit is over: a session ended while the box is up must not
+      // leave the hosts file writable.
+      EXPECT_EQ(writable(), c.mode == 0644);
       key(VK_RETURN, '\r');
     });
     script.add([&](HWND) { key(VK_ESCAPE, 0x1B); });
@@ -309,7 +316,8 @@ TEST_F(MainDialogTest, OkFromEnterOrCommandBlocksAndNeverCloses) {
   m_script.add(answer);
   m_script.add([&](HWND dialog) {
     EXPECT_TRUE(::IsWindow(dialog));
-    ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(dlg.m_btnAction.m_hWnd));
+    ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(dlg.m_btnAction.m_hWnd));
   });
   m_script.add(answer);
   m_script.add([&](HWND dialog) {
@@ -467,7 +475,8 @@ TEST_F(MainDialogTest, LabelsDrawInTheirColoursWithNoBackgroundBox) {
       ::GetWindowRect(::GetDlgItem(dialog, l.id), &r);
       int textPixels = 0;
       for (LONG y = r.top; y < r.bottom; ++y) {
-        for (LONG x = r.left; x < r.right; ++x) textPixels += pixels.at(x - frame.left, y - frame.top) == uitest::Pixel(l.text);
+        for (LONG x = r.left; x < r.right; ++x)
+          textPixels += pixels.at(x - frame.left, y - frame.top) == uitest::Pixel(l.text);
       }
       EXPECT_GT(textPixels, 20) << l.id;
       // The label's top row lies above its letters: the noisy background shows there, where a
@@ -518,7 +527,8 @@ TEST_F(MainDialogTest, SuccessfulEditsAskTheNameServiceCacheToForgetHostsAndItsF
   for (const int status : {0, 1}) {
     SCOPED_TRACE(status == 0 ? "nscd answers" : "nscd fails");
     std::filesystem::remove(m_root + "/calls");
-    std::ofstream(bin + "/nscd") << "#!/bin/sh\necho \"$@\" >> " << m_root << "/calls\nexit " << status << "\n";
+    std::ofstream(bin + "/nscd") << "#!/bin/sh\necho \"$@\" >> " << m_root << "/calls\nexit " << status
+                                 << "\n";
     std::filesystem::permissions(bin + "/nscd", std::filesystem::perms::owner_all);
     writeHosts(kPlainHosts);
     Script script;
