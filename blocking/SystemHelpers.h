@@ -1,11 +1,12 @@
 // Small wrappers of system services for the block command and the help button.
 #pragma once
 
+#include "app/ProductInfo.h"
 #include "platform/win32/kernel/kernel.h"
 #include "platform/win32/shell/shell.h"
 
 // The product's help page; the main dialog's download link points there too.
-inline constexpr char HELP_PAGE_URL[] = "http://www.quenfort.com/corvane-blocker-tool.php";
+inline constexpr char HELP_PAGE_URL[] = "http://" MAKER_HOST PRODUCT_PAGE_PATH;
 
 // TRUE when lpszPath names an existing file, not a folder, whose read-only attribute is set.
 BOOL IsFileReadOnly(LPCSTR lpszPath);

@@ -1,5 +1,6 @@
 #include "dialogs/AboutDlg.h"
 
+#include "app/ProductInfo.h"
 #include "app/resource.h"
 #include "controls/ScreenScale.h"
 #include "dialogs/ShadedBackground.h"
@@ -22,7 +23,7 @@ void CAboutDlg::DoDataExchange(CDataExchange* pDX) {
 BOOL CAboutDlg::OnInitDialog() {
   CDialog::OnInitDialog();
 
-  m_linkWebSite.SetLinkUrl("www.quenfort.com/corvane-blocker-tool.php");
+  m_linkWebSite.SetLinkUrl(MAKER_HOST PRODUCT_PAGE_PATH);
   m_linkWebSite.SetLinkColor(RGB(0, 0, 102));
   m_linkWebSite.EnableLinkTip(TRUE);
   m_linkWebSite.SetLinkTipText("Click here to get the latest version of CorvaneBlocker");

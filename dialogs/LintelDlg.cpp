@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/ProductInfo.h"
 #include "app/resource.h"
 #include "blocking/BlockCommand.h"
 #include "blocking/HostsFile.h"
@@ -14,9 +15,9 @@
 namespace {
 
 // The maker's pages that the links open.
-constexpr char kProductPageNoScheme[] = "www.quenfort.com/corvane-blocker-tool.php";
-constexpr char kProductPage[] = "http://www.quenfort.com/corvane-blocker-tool.php";
-constexpr char kDownloadPage[] = "http://www.quenfort.com/download.php";
+constexpr char kProductPageNoScheme[] = MAKER_HOST PRODUCT_PAGE_PATH;
+constexpr char kProductPage[] = "http://" MAKER_HOST PRODUCT_PAGE_PATH;
+constexpr char kDownloadPage[] = "http://" MAKER_HOST DOWNLOAD_PAGE_PATH;
 
 constexpr char kMessageCaption[] = "Corvane Blocker";
 

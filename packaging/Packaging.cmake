@@ -34,7 +34,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.quenfort.com/corvane-blocker-tool.php")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PRODUCT_PAGE_URL}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "pkexec, fonts-liberation | fonts-dejavu-core")
 # A polkit agent shows the password prompt, xdg-open the program's web pages.

@@ -4,19 +4,21 @@
 #include <cstring>
 #include <mutex>
 
+#include "app/ProductInfo.h"
+#include "app/resource.h"
 #include "platform/win32/crt/crt.h"
 
 namespace {
 
 const DWORD VERSION_DATA_SIZE = 200000;
-const char CURRENT_VERSION[] = "3.0";
+const char CURRENT_VERSION[] = PRODUCT_VERSION_TEXT;
 const char PRODUCT_KEY[] = "CorvaneBlocker";
 const char VERSION_TAG[] = "<version>";
 const char CLOSING_TAG_PREFIX[] = "</ve";
 const size_t VERSION_COPY_WINDOW = 12;
 
 // The notice label of the main dialog's template (the download link in the banner).
-const int IDC_UPDATE_NOTICE = 1012;
+const int IDC_UPDATE_NOTICE = IDC_NEW_VERSION;
 
 // What OpenUpdateNotice recorded for the dialog that is open: the key the worker was given and
 // the notice label's window. The worker reads it under the lock; the dialog clears it as it goes.
@@ -51,7 +53,7 @@ void GetVersionDataFromServer(DWORD* pdwReceived)
     if (hSession == NULL)
         return;
 
-    HINTERNET hConnect = WinHttpConnect(hSession, L"www.quenfort.com", INTERNET_DEFAULT_HTTP_PORT, 0);
+    HINTERNET hConnect = WinHttpConnect(hSession, L"" MAKER_HOST, INTERNET_DEFAULT_HTTP_PORT, 0);
     if (hConnect == NULL)
     {
         WinHttpCloseHandle(hSession);
