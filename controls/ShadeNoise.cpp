@@ -12,11 +12,11 @@
 
 namespace {
 
-// The Microsoft runtime's rand: state = state * 214013 + 2531011 (mod 2^32), and each value is
-// bits 16 to 30 of the new state. Bit 31 never reaches a value nor any lower bit, so the
-// generator is fully known from the low 31 bits of its state.
-constexpr std::uint32_t kMul = 214013u;
-constexpr std::uint32_t kAdd = 2531011u;
+// The Microsoft runtime's rand: state = state * kMul + kAdd (mod 2^32), and each value is bits 16
+// to 30 of the new state. Bit 31 never reaches a value nor any lower bit, so the generator is
+// fully known from the low 31 bits of its state.
+constexpr std::uint32_t kMul = platform::crt::RandMultiplier;
+constexpr std::uint32_t kAdd = platform::crt::RandIncrement;
 
 constexpr std::uint32_t Step(std::uint32_t state) { return state * kMul + kAdd; }
 constexpr int ValueOf(std::uint32_t state) { return static_cast<int>((state >> 16) & 0x7FFF); }

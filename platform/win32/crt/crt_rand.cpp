@@ -9,7 +9,7 @@ thread_local std::uint32_t t_seed = 1;
 }  // namespace
 
 int Rand() {
-  t_seed = t_seed * 214013u + 2531011u;
+  t_seed = t_seed * RandMultiplier + RandIncrement;
   return static_cast<int>((t_seed >> 16) & 0x7FFF);
 }
 

@@ -12,6 +12,12 @@
 #include <cstdlib>
 
 namespace platform::crt {
+// The generator's step, state = state * RandMultiplier + RandIncrement (mod 2^32); each value is
+// bits 16 to 30 of the new state. Code that follows the sequence in bulk (the shade noise)
+// computes with the same numbers.
+inline constexpr unsigned int RandMultiplier = 214013u;
+inline constexpr unsigned int RandIncrement = 2531011u;
+
 int Rand();
 void Srand(unsigned int seed);
 }  // namespace platform::crt
