@@ -1,5 +1,6 @@
 // Writes a PNG gallery of the main dialog's shade buttons and links in each of their states, cut
-// from what the screen shows, for looking at: one row per control, one column per state.
+// from what the screen shows: one row per control, one column per state. It is compared with its
+// reference in reference/, so that a change to how a control looks shows.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,6 +10,7 @@
 
 #include "ControlsDialog.h"
 #include "HeadlessFixture.h"
+#include "ReferenceImage.h"
 
 namespace controlstest {
 namespace {
@@ -31,7 +33,8 @@ class GalleryTest : public uitest::HeadlessFixture {
     wnd.GetWindowRect(&rc);
     Surface out(rc.Width(), rc.Height());
     for (int y = 0; y < rc.Height(); ++y)
-      for (int x = 0; x < rc.Width(); ++x) out.at(x, y) = s.at(rc.left - rcTop.left + x, rc.top - rcTop.top + y);
+      for (int x = 0; x < rc.Width(); ++x)
+        out.at(x, y) = s.at(rc.left - rcTop.left + x, rc.top - rcTop.top + y);
     return out;
   }
 
@@ -62,24 +65,59 @@ TEST_F(GalleryTest, WritesEveryStateOfButtonsAndLinks) {
     std::function<void(CWnd&)> leave;
   };
   const std::vector<State> states = {
-      {"normal", [&](CWnd&) { pNoFocus->SetFocus(); moveAway(); }, [](CWnd&) {}},
-      {"hover", [&](CWnd& w) { moveTo(w.m_hWnd, POINT{3, 3}); }, [&](CWnd&) { moveAway(); }},
+      {"normal",
+       [&](CWnd&) {
+         pNoFocus->SetFocus();
+         moveAway();
+       },
+       [](CWnd&) {}},
+      {"hover",
+       [&](CWnd& w) {
+         moveTo(w.m_hWnd, POINT{3, 3});
+       },
+       [&](CWnd&) { moveAway(); }},
       {"pressed",
-       [&](CWnd& w) { screen().pressButton(toScreen(w.m_hWnd, POINT{3, 3})); pumpUntilIdle(); },
+       [&](CWnd& w) {
+         screen().pressButton(toScreen(w.m_hWnd, POINT{3, 3}));
+         pumpUntilIdle();
+       },
        [&](CWnd& w) {
          screen().moveMouse(toScreen(m_dlg->m_hWnd, away));
          screen().releaseButton(toScreen(m_dlg->m_hWnd, away));
          pumpUntilIdle();
          (void)w;
        }},
-      {"disabled", [&](CWnd& w) { w.EnableWindow(FALSE); pumpUntilIdle(); },
-       [&](CWnd& w) { w.EnableWindow(TRUE); pumpUntilIdle(); }},
-      {"focused", [&](CWnd& w) { w.SetFocus(); pumpUntilIdle(); }, [&](CWnd&) { pNoFocus->SetFocus(); pumpUntilIdle(); }},
-      {"checked", [&](CWnd& w) { w.SendMessage(BM_SETCHECK, BST_CHECKED); pumpUntilIdle(); },
-       [&](CWnd& w) { w.SendMessage(BM_SETCHECK, BST_UNCHECKED); pumpUntilIdle(); }},
+      {"disabled",
+       [&](CWnd& w) {
+         w.EnableWindow(FALSE);
+         pumpUntilIdle();
+       },
+       [&](CWnd& w) {
+         w.EnableWindow(TRUE);
+         pumpUntilIdle();
+       }},
+      {"focused",
+       [&](CWnd& w) {
+         w.SetFocus();
+         pumpUntilIdle();
+       },
+       [&](CWnd&) {
+         pNoFocus->SetFocus();
+         pumpUntilIdle();
+       }},
+      {"checked",
+       [&](CWnd& w) {
+         w.SendMessage(BM_SETCHECK, BST_CHECKED);
+         pumpUntilIdle();
+       },
+       [&](CWnd& w) {
+         w.SendMessage(BM_SETCHECK, BST_UNCHECKED);
+         pumpUntilIdle();
+       }},
   };
-  std::vector<CWnd*> rows = {&m_dlg->m_btnAction, &m_dlg->m_btnStatus, &m_dlg->m_btnHelp, &m_dlg->m_chkPushLike,
-                             &m_dlg->m_chk, &m_dlg->m_linkMore, &m_dlg->m_linkAbout, &m_dlg->m_linkNew};
+  std::vector<CWnd*> rows = {&m_dlg->m_btnAction,   &m_dlg->m_btnStatus, &m_dlg->m_btnHelp,
+                             &m_dlg->m_chkPushLike, &m_dlg->m_chk,       &m_dlg->m_linkMore,
+                             &m_dlg->m_linkAbout,   &m_dlg->m_linkNew};
 
   std::vector<std::vector<Surface>> cells;
   int cellWidth = 0, galleryHeight = 0;
@@ -117,6 +155,8 @@ TEST_F(GalleryTest, WritesEveryStateOfButtonsAndLinks) {
   }
   const std::string path = std::string(CB_GALLERY_DIR) + "/shade_controls_gallery.png";
   ASSERT_TRUE(platform::gdi::WritePng(gallery, path.c_str())) << path;
+  EXPECT_TRUE(test_support::MatchesReference(path, CB_REFERENCE_DIR "/shade_controls_gallery.png",
+                                             test_support::kTextTolerance));
   // The pictures differ between the states that are meant to look different.
   EXPECT_NE(cells[0][0].pixels, cells[0][1].pixels);  // hover
   EXPECT_NE(cells[0][0].pixels, cells[0][2].pixels);  // pressed

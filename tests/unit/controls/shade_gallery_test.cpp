@@ -1,10 +1,12 @@
-// Renders every shade style at the main dialog's client size and writes each as a PNG into the
-// build tree (gallery/), for looking at the pictures.
+// Renders every shade style at the main dialog's client size, writes each as a PNG into the build
+// tree (gallery/) and compares it with its reference in reference/: the shading is integer
+// arithmetic on a fixed noise sequence, so the pictures must match to the pixel.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
+#include "ReferenceImage.h"
 #include "controls/ShadeRender.h"
 #include "platform/win32/gdi/surface.h"
 
@@ -48,7 +50,9 @@ TEST(ShadeGallery, EveryStyleAtDialogSize) {
         ASSERT_EQ(picture.at(x, y) | 0xFF000000u, want) << x << "," << y;
       }
     }
-    EXPECT_TRUE(platform::gdi::WritePng(picture, (dir / (std::string(s.name) + ".png")).c_str()));
+    const std::string name = std::string(s.name) + ".png";
+    ASSERT_TRUE(platform::gdi::WritePng(picture, (dir / name).c_str()));
+    EXPECT_TRUE(test_support::MatchesReference(dir / name, std::string(CB_REFERENCE_DIR "/") + name));
   }
 }
 

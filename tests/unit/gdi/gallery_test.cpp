@@ -1,6 +1,6 @@
 // Writes the drawing gallery into the build tree (gallery/*.png): 3-D edges, text in the dialog
-// fonts, and an icon in its normal and disabled looks. The checks make sure each picture was
-// drawn and written; the pictures themselves are for looking at.
+// fonts, and an icon in its normal and disabled looks, and compares each with its reference in
+// reference/, so that a change to the drawing shows.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "GdiTestSupport.h"
+#include "ReferenceImage.h"
 
 namespace {
 
@@ -19,15 +20,19 @@ std::string GalleryPath(const char* name) {
   return std::string(GALLERY_DIR) + "/" + name;
 }
 
-// Writes the canvas, and a copy enlarged `zoom` times for looking at single pixels.
-void Save(const Canvas& canvas, const char* name, int zoom = 1) {
+// Writes the canvas and compares it with its reference; also writes a copy enlarged `zoom` times
+// for looking at single pixels.
+void Save(const Canvas& canvas, const char* name, int zoom = 1,
+          test_support::ImageTolerance tolerance = test_support::ImageTolerance{}) {
   ASSERT_TRUE(canvas.inkBounds()) << name << " is blank";
   ASSERT_TRUE(platform::gdi::WriteDCPng(canvas.dc(), GalleryPath(name).c_str()));
+  EXPECT_TRUE(
+      test_support::MatchesReference(GalleryPath(name), std::string(REFERENCE_DIR "/") + name, tolerance));
   if (zoom <= 1) return;
   Canvas big(canvas.width() * zoom, canvas.height() * zoom);
   SetStretchBltMode(big.dc(), COLORONCOLOR);
-  ASSERT_TRUE(StretchBlt(big.dc(), 0, 0, big.width(), big.height(), canvas.dc(), 0, 0, canvas.width(), canvas.height(),
-                         SRCCOPY));
+  ASSERT_TRUE(StretchBlt(big.dc(), 0, 0, big.width(), big.height(), canvas.dc(), 0, 0, canvas.width(),
+                         canvas.height(), SRCCOPY));
   const std::string zoomed = std::string("zoom_") + name;
   ASSERT_TRUE(platform::gdi::WriteDCPng(big.dc(), GalleryPath(zoomed.c_str()).c_str()));
 }
@@ -37,9 +42,14 @@ TEST(Gallery, Edges) {
   struct Sample {
     UINT edge;
     UINT flags;
-  } samples[] = {{EDGE_RAISED, BF_RECT},  {EDGE_SUNKEN, BF_RECT},        {EDGE_ETCHED, BF_RECT},
-                 {EDGE_BUMP, BF_RECT},    {EDGE_RAISED, BF_RECT | BF_MIDDLE}, {EDGE_SUNKEN, BF_TOP | BF_LEFT},
-                 {EDGE_RAISED, BF_BOTTOM | BF_RIGHT}, {EDGE_ETCHED, BF_TOP | BF_BOTTOM}};
+  } samples[] = {{EDGE_RAISED, BF_RECT},
+                 {EDGE_SUNKEN, BF_RECT},
+                 {EDGE_ETCHED, BF_RECT},
+                 {EDGE_BUMP, BF_RECT},
+                 {EDGE_RAISED, BF_RECT | BF_MIDDLE},
+                 {EDGE_SUNKEN, BF_TOP | BF_LEFT},
+                 {EDGE_RAISED, BF_BOTTOM | BF_RIGHT},
+                 {EDGE_ETCHED, BF_TOP | BF_BOTTOM}};
   HBRUSH white = reinterpret_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
   for (int i = 0; i < 8; ++i) {
     RECT r{8 + (i % 4) * 48, 8 + (i / 4) * 42, 8 + (i % 4) * 48 + 40, 8 + (i / 4) * 42 + 34};
@@ -91,8 +101,9 @@ TEST(Gallery, DialogFontText) {
     TextOutA(dc, 8, y, "www.example.com (underlined link)", 33);
   }
   const char* disabled = "Disabled caption";
-  DrawStateA(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(disabled), 0, 250, y, 0, 0, DST_TEXT | DSS_DISABLED);
-  Save(canvas, "text.png", 2);
+  DrawStateA(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(disabled), 0, 250, y, 0, 0,
+             DST_TEXT | DSS_DISABLED);
+  Save(canvas, "text.png", 2, test_support::kTextTolerance);
 }
 
 // A round 32x32 picture with soft edges and a light-to-dark gradient.
@@ -106,7 +117,8 @@ platform::gdi::Surface RoundIcon(int size) {
       const auto alpha = static_cast<std::uint32_t>(coverage * 255);
       const auto shade = static_cast<std::uint32_t>(220 - 140 * (x + y) / (2.0 * size));
       const bool ring = d > radius - 4;
-      const std::uint32_t rgb = ring ? (shade << 16) | (40u << 8) | 40u : (40u << 16) | ((shade / 2) << 8) | shade;
+      const std::uint32_t rgb =
+          ring ? (shade << 16) | (40u << 8) | 40u : (40u << 16) | ((shade / 2) << 8) | shade;
       s.at(x, y) = (alpha << 24) | rgb;
     }
   }
