@@ -6,6 +6,7 @@
 
 #include "platform/mfc/CPoint.h"
 #include "platform/mfc/CSize.h"
+#include "platform/win32/user/rect.h"
 #include "platform/win32/windef.h"
 
 class CRect : public RECT {
@@ -28,7 +29,7 @@ class CRect : public RECT {
   constexpr operator LPRECT() { return this; }
   constexpr operator LPCRECT() const { return this; }
 
-  constexpr BOOL IsRectEmpty() const { return right <= left || bottom <= top; }
+  constexpr BOOL IsRectEmpty() const { return ::IsRectEmpty(this); }
   constexpr BOOL IsRectNull() const { return left == 0 && top == 0 && right == 0 && bottom == 0; }
   constexpr BOOL PtInRect(POINT pt) const {
     return pt.x >= left && pt.x < right && pt.y >= top && pt.y < bottom;
@@ -60,32 +61,8 @@ class CRect : public RECT {
     if (top > bottom) std::swap(top, bottom);
   }
 
-  // As IntersectRect does: the common part, or an all-zero rectangle (and FALSE) when none.
-  constexpr BOOL IntersectRect(LPCRECT a, LPCRECT b) {
-    SetRect(std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
-            std::min(a->bottom, b->bottom));
-    if (IsRectEmpty()) {
-      SetRectEmpty();
-      return FALSE;
-    }
-    return TRUE;
-  }
-  // As UnionRect does: the smallest rectangle holding both; an empty input does not count.
-  constexpr BOOL UnionRect(LPCRECT a, LPCRECT b) {
-    const CRect ra(a), rb(b);
-    if (ra.IsRectEmpty())
-      *this = rb;
-    else if (rb.IsRectEmpty())
-      *this = ra;
-    else
-      SetRect(std::min(ra.left, rb.left), std::min(ra.top, rb.top), std::max(ra.right, rb.right),
-              std::max(ra.bottom, rb.bottom));
-    if (IsRectEmpty()) {
-      SetRectEmpty();
-      return FALSE;
-    }
-    return TRUE;
-  }
+  constexpr BOOL IntersectRect(LPCRECT a, LPCRECT b) { return ::IntersectRect(this, a, b); }
+  constexpr BOOL UnionRect(LPCRECT a, LPCRECT b) { return ::UnionRect(this, a, b); }
 
   constexpr CRect& operator=(const RECT& rc) { return CopyRect(&rc), *this; }
   constexpr bool operator==(const RECT& rc) const { return EqualRect(&rc); }

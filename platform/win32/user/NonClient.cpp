@@ -67,8 +67,6 @@ void setCaptionBox(const CaptionBoxState& next) {
   if (next.hwnd && IsWindow(next.hwnd)) send(next.hwnd, WM_NCPAINT, 1, 0);
 }
 
-bool isEmptyRect(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-
 bool contains(const RECT& r, POINT p) {
   return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
@@ -142,7 +140,7 @@ HFONT captionFont() {
 }
 
 void fill(HDC dc, const RECT& r, COLORREF color) {
-  if (isEmptyRect(r)) return;
+  if (IsRectEmpty(&r)) return;
   HBRUSH brush = CreateSolidBrush(color);
   FillRect(dc, &r, brush);
   DeleteObject(brush);
@@ -204,16 +202,16 @@ void paintCaptionFrame(HDC dc, const FrameLayout& f, SIZE size, bool active, con
   fill(dc, RECT{f.insets.left, size.cy - f.insets.bottom, size.cx - f.insets.right, size.cy}, kCaptionBack);
   frame(dc, RECT{0, 0, size.cx, size.cy}, active ? kActiveBorder : kInactiveBorder);
 
-  if (icon && !isEmptyRect(f.iconRect)) {
+  if (icon && !IsRectEmpty(&f.iconRect)) {
     DrawIconEx(dc, f.iconRect.left, f.iconRect.top, icon, f.iconRect.right - f.iconRect.left,
                f.iconRect.bottom - f.iconRect.top, 0, nullptr, DI_NORMAL);
   }
   const COLORREF text = active ? kActiveText : kInactiveText;
   RECT titleRect = f.captionRect;
-  titleRect.left = isEmptyRect(f.iconRect) ? f.captionRect.left + scaled(kIconMargin)
+  titleRect.left = IsRectEmpty(&f.iconRect) ? f.captionRect.left + scaled(kIconMargin)
                                             : f.iconRect.right + scaled(kTitleAfterIcon);
-  const RECT& firstBox = !isEmptyRect(f.minRect) ? f.minRect : f.closeRect;
-  if (!isEmptyRect(firstBox)) titleRect.right = firstBox.left - scaled(kTitleBeforeBoxes);
+  const RECT& firstBox = !IsRectEmpty(&f.minRect) ? f.minRect : f.closeRect;
+  if (!IsRectEmpty(&firstBox)) titleRect.right = firstBox.left - scaled(kTitleBeforeBoxes);
   HGDIOBJ oldFont = SelectObject(dc, captionFont());
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, text);
@@ -224,13 +222,13 @@ void paintCaptionFrame(HDC dc, const FrameLayout& f, SIZE size, bool active, con
   auto glyphFor = [&](LRESULT box, const RECT& r, COLORREF normal) {
     return lit.box == box ? litGlyph(dc, r, box == HTCLOSE, lit.pressed, normal) : normal;
   };
-  if (!isEmptyRect(f.minRect)) {
+  if (!IsRectEmpty(&f.minRect)) {
     drawMinimizeGlyph(dc, f.minRect, f, glyphFor(HTMINBUTTON, f.minRect, f.minEnabled ? text : kDisabledGlyph));
   }
-  if (!isEmptyRect(f.maxRect)) {
+  if (!IsRectEmpty(&f.maxRect)) {
     drawMaximizeGlyph(dc, f.maxRect, f, glyphFor(HTMAXBUTTON, f.maxRect, f.maxEnabled ? text : kDisabledGlyph));
   }
-  if (!isEmptyRect(f.closeRect)) drawCloseGlyph(dc, f.closeRect, f, glyphFor(HTCLOSE, f.closeRect, text));
+  if (!IsRectEmpty(&f.closeRect)) drawCloseGlyph(dc, f.closeRect, f, glyphFor(HTCLOSE, f.closeRect, text));
 }
 
 void paintPlainFrame(HDC dc, const Window& w, const FrameLayout& f, SIZE size) {

@@ -12,15 +12,6 @@ using namespace detail;
 
 namespace {
 
-bool isEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-
-RECT unite(const RECT& a, const RECT& b) {
-  if (isEmpty(a)) return b;
-  if (isEmpty(b)) return a;
-  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-          std::max(a.bottom, b.bottom)};
-}
-
 RECT clientBounds(const Window& w) {
   return {0, 0, w.client.right - w.client.left, w.client.bottom - w.client.top};
 }
@@ -94,8 +85,8 @@ void validate(const Lock& lock, Window& w, const RECT* rect, bool withChildren) 
     WindowPtr c = s.lookup(child);
     if (!c) continue;
     if (rect) {
-      RECT inChild = {rect->left - c->client.left, rect->top - c->client.top,
-                      rect->right - c->client.left, rect->bottom - c->client.top};
+      RECT inChild = {rect->left - c->client.left, rect->top - c->client.top, rect->right - c->client.left,
+                      rect->bottom - c->client.top};
       validate(lock, *c, &inChild, true);
     } else {
       validate(lock, *c, nullptr, true);
@@ -183,8 +174,9 @@ void markPresentDirty(const Lock& lock, Window& top, const RECT& surfaceRect) {
   clipped.top = std::max<LONG>(clipped.top, 0);
   clipped.right = std::min<LONG>(clipped.right, top.width());
   clipped.bottom = std::min<LONG>(clipped.bottom, top.height());
-  if (isEmpty(clipped)) return;
-  top.presentDirty = unite(top.presentDirty, clipped);
+  if (IsRectEmpty(&clipped)) return;
+  const RECT dirty = top.presentDirty;
+  UnionRect(&top.presentDirty, &dirty, &clipped);
 }
 
 bool presentPending(Lock& lock, ThreadQueue& q) {
@@ -197,7 +189,7 @@ bool presentPending(Lock& lock, ThreadQueue& q) {
   std::vector<Pending> pending;
   for (HWND h : s.topLevels) {
     WindowPtr w = s.lookup(h);
-    if (!w || w->queue.get() != &q || isEmpty(w->presentDirty) || !w->surface || !w->pixels) continue;
+    if (!w || w->queue.get() != &q || IsRectEmpty(&w->presentDirty) || !w->surface || !w->pixels) continue;
     pending.push_back(Pending{w->surface, w->pixels, w->presentDirty});
     w->presentDirty = RECT{};
   }
@@ -381,7 +373,7 @@ BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
   }
   if (rect) *rect = bounds;
   if (erase && wantsErase) eraseNow(hwnd);
-  return isEmpty(bounds) ? FALSE : TRUE;
+  return IsRectEmpty(&bounds) ? FALSE : TRUE;
 }
 
 BOOL UpdateWindow(HWND hwnd) {

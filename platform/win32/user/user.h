@@ -4,6 +4,7 @@
 // ANSI build. The layer's own calls, which the program never sees, are in layer_hooks.h.
 #pragma once
 
+#include "platform/win32/user/rect.h"
 #include "platform/win32/windef.h"
 
 // ---------------------------------------------------------------------------------------------
