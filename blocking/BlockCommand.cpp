@@ -1,5 +1,7 @@
 #include "blocking/BlockCommand.h"
 
+#include <stdio.h>
+
 #include "blocking/SystemHelpers.h"
 #include "platform/win32/dnsapi/dnsapi.h"
 
@@ -24,5 +26,7 @@ BOOL RunBlockCommand(CHostsFileEditor& editor, BOOL bBlock) {
   // A name-service cache would go on answering from the old file. If it cannot be asked, the edit
   // still stands, and the user is told the same, with the hint to restart the applications.
   if (bEdited) DnsFlushResolverCache();
+  // The message box can only ask for admin permissions; a terminal or the journal gets the cause.
+  if (!bEdited) fprintf(stderr, "Corvane Blocker: %s\n", editor.m_lastFailure.Describe().c_str());
   return bEdited;
 }

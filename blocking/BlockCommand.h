@@ -17,5 +17,6 @@ inline constexpr char RESTART_HINT[] =
 // list) or unblocks. A read-only attribute is cleared for the edit and set again as soon as the
 // edit is over, whatever its outcome, so that nothing that happens afterwards (a message box left
 // open at logout) can leave the file writable. After a successful edit the name-service cache is
-// told to forget the old answers. TRUE when the edit succeeded.
+// told to forget the old answers; after a failed one, its cause (the file, the step and the
+// system's error text) goes to standard error. TRUE when the edit succeeded.
 BOOL RunBlockCommand(CHostsFileEditor& editor, BOOL bBlock);

@@ -20,6 +20,21 @@ inline constexpr LPCSTR g_BlockList[BLOCK_LIST_COUNT] = {
     "127.0.0.1 de.corvane.com",         "127.0.0.1 jp.corvane.com",
 };
 
+// The same hosts with the IPv6 loopback address, written after the list above: a lookup that asks
+// for IPv6 addresses alone would otherwise find no line for them and go on to the name servers.
+// They play no part in the check, so that a file blocked before they were written still counts as
+// blocked; removal takes them out with the others.
+inline constexpr LPCSTR g_BlockListIPv6[BLOCK_LIST_COUNT] = {
+    "::1 www.corvane.com",        "::1 corvane.com",          "::1 support.corvane.com",
+    "::1 api.corvane.com",        "::1 about.corvane.com",    "::1 dashboard.corvane.com",
+    "::1 dev.corvane.com",        "::1 status.corvane.com",   "::1 oauth.corvane.com",
+    "::1 blog.corvane.com",       "::1 business.corvane.com", "::1 en.corvane.com",
+    "::1 translate.corvane.com",  "::1 music.corvane.com",    "::1 db.corvane.com",
+    "::1 userstream.corvane.com", "::1 mobile.corvane.com",   "::1 apps.corvane.com",
+    "::1 discover.corvane.com",   "::1 fr.corvane.com",       "::1 es.corvane.com",
+    "::1 de.corvane.com",         "::1 jp.corvane.com",
+};
+
 // Writes the full path of the system's hosts file into szDest. Left empty when the system cannot
 // report its folder, so that every hosts-file operation fails rather than edit some other file.
 void GetHostsFilePath(char (&szDest)[512]);

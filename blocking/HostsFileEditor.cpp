@@ -1,7 +1,14 @@
 #include "blocking/HostsFileEditor.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <string_view>
 
 #include "blocking/HostsFile.h"
 
@@ -13,8 +20,11 @@ const int LINE_BUFFER_SIZE = 5000;
 // start again from the new content; this many times at most.
 const int MAX_REMOVE_ATTEMPTS = 20;
 
-// Every entry begins with the loopback address and a space, which lower-casing leaves alone.
+// Every entry begins with a loopback address and a space, which lower-casing leaves alone; both
+// addresses end with "1 ", which few lines of a large hosts file hold anywhere.
 constexpr char LOOPBACK_PREFIX[] = "127.0.0.1 ";
+constexpr char LOOPBACK_PREFIX_IPV6[] = "::1 ";
+constexpr char PREFIXES_END[] = "1 ";
 
 constexpr int TextLength(LPCSTR psz) {
   int n = 0;
@@ -40,14 +50,33 @@ constexpr bool EveryEntryStartsWithTheLoopbackAddress() {
 }
 static_assert(EveryEntryStartsWithTheLoopbackAddress(), "the search for entries starts at that address");
 
-// What appending writes: a line feed, then every entry followed by its own line feed.
+constexpr bool EveryIPv6EntryNamesTheHostOfItsIPv4Entry() {
+  for (int i = 0; i < BLOCK_LIST_COUNT; ++i) {
+    LPCSTR pszHost = g_BlockList[i] + TextLength(LOOPBACK_PREFIX);
+    LPCSTR pszHostIPv6 = g_BlockListIPv6[i] + TextLength(LOOPBACK_PREFIX_IPV6);
+    if (TextLength(pszHost) != TextLength(pszHostIPv6)) return false;
+    for (int j = 0; pszHost[j] != '\0'; ++j) {
+      if (pszHost[j] != pszHostIPv6[j]) return false;
+    }
+    for (int j = 0; LOOPBACK_PREFIX_IPV6[j] != '\0'; ++j) {
+      if (g_BlockListIPv6[i][j] != LOOPBACK_PREFIX_IPV6[j]) return false;
+    }
+  }
+  return true;
+}
+static_assert(EveryIPv6EntryNamesTheHostOfItsIPv4Entry(), "blocking and removal pair the two lists");
+
+// What appending writes: a line feed, then every entry of both lists followed by its own line feed.
 constexpr int BlockListTextSize() {
   int nSize = 1 + 1;  // the leading line feed and the NUL
   for (LPCSTR pszEntry : g_BlockList) nSize += TextLength(pszEntry) + 1;
+  for (LPCSTR pszEntry : g_BlockListIPv6) nSize += TextLength(pszEntry) + 1;
   return nSize;
 }
 
 const int MAX_ENTRY_LENGTH = LongestEntryLength();
+static_assert(TextLength(g_BlockListIPv6[15]) + 1 <= LongestEntryLength() - 1,
+              "what is kept between reads holds the longest IPv6 entry and the byte before it");
 
 char ToLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -56,13 +85,18 @@ char ToLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c 
 // (and before a NUL byte, where a C string ends, as for the resolver), compared in lower case. A
 // line is judged whole however long it is and wherever the reads split it, and only the last
 // bytes of a piece are kept for an entry that goes on in the next one.
+//
+// An IPv6 entry counts only where it begins the line's text or follows a space or a tab: "::1" also
+// ends other IPv6 addresses (fe80::1), and a line of the administrator's that gives a host of the
+// service such an address is none of ours.
 class CLineJudge {
  public:
-  // Looks for entries 1 to nEntries of the block list.
-  explicit CLineJudge(int nEntries) : m_nEntries(nEntries) { StartLine(); }
+  // Looks for entries 1 to nEntries of the block list, and with bIPv6 of its IPv6 list too.
+  CLineJudge(int nEntries, BOOL bIPv6) : m_nEntries(nEntries), m_bIPv6(bIPv6) { StartLine(); }
 
   void StartLine() {
     m_nKept = 0;
+    m_bTextStartsLine = TRUE;
     m_bCommentSeen = FALSE;
     m_bHoldsEntry = FALSE;
   }
@@ -70,9 +104,9 @@ class CLineJudge {
   // bEndsLine tells whether the piece is the last one of its line.
   void Feed(const char* pszPiece, int nLength, BOOL bEndsLine) {
     if (m_bCommentSeen || m_bHoldsEntry) return;
-    // Most lines of a large hosts file are read whole in one piece and do not hold the loopback
-    // address anywhere, so they hold no entry either.
-    if (m_nKept == 0 && bEndsLine && strstr(pszPiece, LOOPBACK_PREFIX) == NULL) return;
+    // Most lines of a large hosts file are read whole in one piece and do not hold the end of a
+    // loopback address anywhere, so they hold no entry either.
+    if (m_nKept == 0 && bEndsLine && strstr(pszPiece, PREFIXES_END) == NULL) return;
 
     // fgets ends the piece with a NUL, so this stops at the comment, a NUL byte or the end; what
     // follows a comment or a NUL byte of the line plays no part.
@@ -83,10 +117,16 @@ class CLineJudge {
     m_szText[nText] = '\0';
 
     char* pszLoopback = strstr(m_szText, LOOPBACK_PREFIX);
-    if (pszLoopback != NULL) {
-      for (char* p = pszLoopback; *p != '\0'; ++p) *p = ToLowerAscii(*p);
-      for (int i = 0; i < m_nEntries && !m_bHoldsEntry; ++i)
+    char* pszLoopbackIPv6 = m_bIPv6 ? strstr(m_szText, LOOPBACK_PREFIX_IPV6) : NULL;
+    char* pszFirst = pszLoopback;
+    if (pszFirst == NULL || (pszLoopbackIPv6 != NULL && pszLoopbackIPv6 < pszFirst))
+      pszFirst = pszLoopbackIPv6;
+    if (pszFirst != NULL) {
+      for (char* p = pszFirst; *p != '\0'; ++p) *p = ToLowerAscii(*p);
+      for (int i = 0; pszLoopback != NULL && i < m_nEntries && !m_bHoldsEntry; ++i)
         m_bHoldsEntry = strstr(pszLoopback, g_BlockList[i]) != NULL;
+      for (int i = 0; pszLoopbackIPv6 != NULL && i < m_nEntries && !m_bHoldsEntry; ++i)
+        m_bHoldsEntry = HoldsIPv6Entry(pszLoopbackIPv6, g_BlockListIPv6[i]);
     }
     KeepEnd(m_szText, nText);
   }
@@ -94,15 +134,26 @@ class CLineJudge {
   BOOL HoldsEntry() const { return m_bHoldsEntry; }
 
  private:
-  // Keeps the last bytes of the text, where an entry that the next piece completes may begin.
+  BOOL HoldsIPv6Entry(const char* pszFrom, LPCSTR pszEntry) const {
+    for (const char* p = strstr(pszFrom, pszEntry); p != NULL; p = strstr(p + 1, pszEntry)) {
+      if (p == m_szText ? m_bTextStartsLine : (p[-1] == ' ' || p[-1] == '\t')) return TRUE;
+    }
+    return FALSE;
+  }
+
+  // Keeps the last bytes of the text, where an entry that the next piece completes may begin, with
+  // the byte before it.
   void KeepEnd(const char* pszText, int nText) {
     m_nKept = nText < MAX_ENTRY_LENGTH - 1 ? nText : MAX_ENTRY_LENGTH - 1;
+    if (m_nKept < nText) m_bTextStartsLine = FALSE;
     memmove(m_szText, pszText + nText - m_nKept, m_nKept);
   }
 
   int m_nEntries;
+  BOOL m_bIPv6;
   char m_szText[MAX_ENTRY_LENGTH + LINE_BUFFER_SIZE];
   int m_nKept;
+  BOOL m_bTextStartsLine;
   BOOL m_bCommentSeen;
   BOOL m_bHoldsEntry;
 };
@@ -150,7 +201,7 @@ BOOL WritePiece(const CLineReader& reader, const char* pszPiece, FILE* fpTemp) {
 // stays, read again from its start to be copied, so no line is ever held whole.
 BOOL CopyLinesWithoutEntries(FILE* fpHosts, FILE* fpTemp) {
   CLineReader reader(fpHosts);
-  CLineJudge judge(BLOCK_LIST_COUNT);
+  CLineJudge judge(BLOCK_LIST_COUNT, TRUE);
   // In text mode on this platform a line's bytes are the file's bytes, so counting them gives
   // the position of each line's start.
   long nLineStart = 0;
@@ -183,13 +234,20 @@ BOOL CopyLinesWithoutEntries(FILE* fpHosts, FILE* fpTemp) {
   return !ferror(fpHosts);
 }
 
-// TRUE when a line of the file holds the first entry outside its comment.
+// TRUE when a line of the file holds the first entry outside its comment. Only a plain file is
+// read: a FIFO put in its place would block the read.
 BOOL FileHoldsFirstEntry(LPCSTR pszHostsFile) {
-  FILE* fp = fopen(pszHostsFile, "r");
-  if (fp == NULL) return FALSE;
+  int fd = open(pszHostsFile, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return FALSE;
+  struct stat st;
+  FILE* fp = (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ? fdopen(fd, "r") : NULL;
+  if (fp == NULL) {
+    close(fd);
+    return FALSE;
+  }
 
   CLineReader reader(fp);
-  CLineJudge judge(1);
+  CLineJudge judge(1, FALSE);
   BOOL bLineStarts = TRUE;
   while (!judge.HoldsEntry()) {
     const char* pszPiece = reader.Next();
@@ -202,82 +260,111 @@ BOOL FileHoldsFirstEntry(LPCSTR pszHostsFile) {
   return judge.HoldsEntry();
 }
 
+// The program's own folders for the lock and the journals of its edits, below the system root:
+// /var/lib/corvane-blocker, which keeps a journal through a power cut, or where /var cannot be
+// written (a container's read-only root), /run/corvane-blocker.
+fileedit::StateFolders ProgramStateFolders() {
+  char szRoot[256];
+  UINT nLength = GetWindowsDirectoryA(szRoot, sizeof(szRoot));
+  if (nLength == 0 || nLength >= sizeof(szRoot)) return {};
+  return {{std::string(szRoot) + "var/lib/corvane-blocker", std::string(szRoot) + "run/corvane-blocker"}};
+}
+
 // One attempt at removal: the lines without entries go to a temporary file, whose content then
-// replaces the hosts file unless the hosts file changed meanwhile (ERROR_RETRY).
-BOOL RewriteWithoutEntries(HANDLE hEdit, LPCSTR pszHostsFile, LPCSTR pszTempFile) {
+// replaces the hosts file unless the hosts file changed meanwhile.
+fileedit::Result RewriteWithoutEntries(fileedit::Edit& edit, LPCSTR pszHostsFile, LPCSTR pszTempFile) {
   // The temporary file never has a name in the temporary folder: nobody can swap it for a link
   // between our writing and our copying it, and a killed run leaves nothing there.
   FILE* fpTemp = OpenNewTempFile(pszTempFile);
-  if (fpTemp == NULL) return FALSE;
+  if (fpTemp == NULL) return fileedit::Result::Failed("create", pszTempFile, errno);
 
   FILE* fpHosts = fopen(pszHostsFile, "r");
   if (fpHosts == NULL) {
+    int nError = errno;
     fclose(fpTemp);
-    return FALSE;
+    return fileedit::Result::Failed("open", pszHostsFile, nError);
   }
+  errno = 0;
   BOOL bCopied = CopyLinesWithoutEntries(fpHosts, fpTemp);
+  int nError = errno != 0 ? errno : EIO;
+  BOOL bReadFailed = ferror(fpHosts);
   // Closed before the replacement, which may wait for every other reader of the file to go.
   fclose(fpHosts);
 
-  BOOL bReplaced = bCopied && ReplaceFileEdit(hEdit, fpTemp);
-  DWORD dwError = GetLastError();
+  fileedit::Result result = fileedit::Result::Done();
+  if (!bCopied) {
+    result = bReadFailed ? fileedit::Result::Failed("read", pszHostsFile, nError)
+                         : fileedit::Result::Failed("write", pszTempFile, nError);
+  } else if (fflush(fpTemp) != 0) {
+    result = fileedit::Result::Failed("write", pszTempFile, errno);
+  } else {
+    result = edit.Replace(fileno(fpTemp));
+  }
   fclose(fpTemp);
-  SetLastError(dwError);
-  return bReplaced;
+  return result;
 }
 
 }  // namespace
 
 CHostsFileEditor::CHostsFileEditor() { m_szHostsFile[0] = '\0'; }
 
+BOOL CHostsFileEditor::Succeeded(const fileedit::Result& result) {
+  m_lastFailure = result.failed() ? result.failure() : fileedit::Failure{};
+  return result.ok() ? TRUE : FALSE;
+}
+
 BOOL CHostsFileEditor::CheckDNSInFile() {
+  m_lastFailure = fileedit::Failure{};
   // The edit is begun even to read: it waits for another run's edit and completes one that a
-  // killed run left half done, so the check never reads a mix of two contents.
-  HANDLE hEdit = BeginFileEdit(m_szHostsFile);
-  if (hEdit == NULL) return FALSE;
-  BOOL bFound = FileHoldsFirstEntry(m_szHostsFile);
-  EndFileEdit(hEdit);
-  return bFound;
+  // killed run left half done, so the check never reads a mix of two contents. Where that cannot
+  // be had within its few seconds, the file is read as it is.
+  fileedit::Edit edit;
+  edit.Begin(m_szHostsFile, ProgramStateFolders(), fileedit::Access::kRead);
+  return FileHoldsFirstEntry(m_szHostsFile);
 }
 
 BOOL CHostsFileEditor::AddDnsToFile() {
   // A line feed first: it ends a last line that lacks its line feed, so the first entry always
   // starts a line of its own. Each entry ends with a line feed too, so that a line appended later
-  // (echo ... >> /etc/hosts) is not glued to the last entry.
+  // (echo ... >> /etc/hosts) is not glued to the last entry. The IPv6 entries follow the others.
   char szList[BlockListTextSize()];
   int nUsed = snprintf(szList, sizeof(szList), "\n");
   for (int i = 0; i < BLOCK_LIST_COUNT; ++i) {
     nUsed += snprintf(szList + nUsed, sizeof(szList) - nUsed, "%s\n", g_BlockList[i]);
   }
+  for (int i = 0; i < BLOCK_LIST_COUNT; ++i) {
+    nUsed += snprintf(szList + nUsed, sizeof(szList) - nUsed, "%s\n", g_BlockListIPv6[i]);
+  }
 
-  HANDLE hEdit = BeginFileEdit(m_szHostsFile);
-  if (hEdit == NULL) return FALSE;
+  fileedit::Edit edit;
+  fileedit::Result result = edit.Begin(m_szHostsFile, ProgramStateFolders(), fileedit::Access::kWrite);
   // All or nothing: a part of the list would already count as blocked after a reported failure.
-  BOOL bWritten = AppendFileEdit(hEdit, szList, nUsed);
-  EndFileEdit(hEdit);
-  return bWritten;
+  if (result.ok()) result = edit.Append(std::string_view(szList, nUsed));
+  return Succeeded(result);
 }
 
 BOOL CHostsFileEditor::RemoveDNSFromFile() {
+  m_lastFailure = fileedit::Failure{};
   char szTempPath[512];
   DWORD nLength = GetTempPathA(sizeof(szTempPath), szTempPath);
-  if (nLength == 0 || nLength >= sizeof(szTempPath)) return FALSE;
+  if (nLength == 0 || nLength >= sizeof(szTempPath))
+    return Succeeded(fileedit::Result::Failed("find the temporary folder", "", ENAMETOOLONG));
 
   char szTempFile[512];
   int nWritten = snprintf(szTempFile, sizeof(szTempFile), "%s%s", szTempPath, "stmp_file_001");
-  if (nWritten < 0 || nWritten >= static_cast<int>(sizeof(szTempFile))) return FALSE;
+  if (nWritten < 0 || nWritten >= static_cast<int>(sizeof(szTempFile)))
+    return Succeeded(fileedit::Result::Failed("name the temporary file in", szTempPath, ENAMETOOLONG));
 
-  for (int nAttempt = 0; nAttempt < MAX_REMOVE_ATTEMPTS; ++nAttempt) {
-    HANDLE hEdit = BeginFileEdit(m_szHostsFile);
-    if (hEdit == NULL) return FALSE;
-    SetLastError(ERROR_SUCCESS);
-    BOOL bReplaced = RewriteWithoutEntries(hEdit, m_szHostsFile, szTempFile);
-    DWORD dwError = GetLastError();
-    EndFileEdit(hEdit);
-    if (bReplaced) return TRUE;
+  fileedit::Result result = fileedit::Result::Changed();
+  for (int nAttempt = 0; nAttempt < MAX_REMOVE_ATTEMPTS && result.changed(); ++nAttempt) {
+    fileedit::Edit edit;
+    result = edit.Begin(m_szHostsFile, ProgramStateFolders(), fileedit::Access::kWrite);
     // Another program changed the file since it was read: read it again, so that what it added
     // stays and is judged like every other line.
-    if (dwError != ERROR_RETRY) return FALSE;
+    if (result.ok()) result = RewriteWithoutEntries(edit, m_szHostsFile, szTempFile);
   }
-  return FALSE;
+  if (result.changed())
+    result = fileedit::Result::Failed("remove the entries while other programs kept changing", m_szHostsFile,
+                                      EAGAIN);
+  return Succeeded(result);
 }

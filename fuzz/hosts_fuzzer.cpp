@@ -1,15 +1,16 @@
 // The hosts-file check and removal over arbitrary files, against a plain reading of the line rule:
 // a line runs up to and with its line feed (or to the end of the file); its text is what comes
 // before its first '#' or NUL byte, in lower case (ASCII); the removal drops exactly the lines
-// whose text holds one of the entries of the block list and keeps every other byte, and the check
+// whose text holds one of the entries of the block list, or of its IPv6 list at the text's start or
+// after a space or a tab, and keeps every other byte, and the check
 // answers "blocked" exactly when the text of some line holds the first entry. A CR is a byte like
 // any other, and a line is judged whole however long it is.
 //
 // The file is the input behind a header of five bytes, which puts a run of one byte, up to three
 // reads long, anywhere in it: lines longer than one read, split by the reads at every place, come
 // from small inputs that way. With a run of length 0 the file is the rest of the input as it is.
-// It is written as the hosts file in a folder of the fuzzer's own, which also serves as the
-// temporary folder; after each run the folder must hold nothing else.
+// It is written as the hosts file in a folder of the fuzzer's own, which also holds the temporary
+// folder and the system root; after each run the folder must hold nothing else.
 #include <dirent.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -28,6 +29,7 @@
 #include "blocking/HostsFile.h"
 #include "blocking/HostsFileEditor.h"
 #include "fuzz/FuzzCheck.h"
+#include "platform/win32/kernel/kernel_testing.h"
 
 namespace {
 
@@ -52,6 +54,10 @@ __attribute__((no_sanitize("coverage"))) Expected filter(std::string_view file) 
       if (text.find(g_BlockList[i]) != std::string::npos) {
         holdsEntry = true;
         if (i == 0) expected.blocked = true;
+      }
+      for (std::size_t at = text.find(g_BlockListIPv6[i]); at != std::string::npos;
+           at = text.find(g_BlockListIPv6[i], at + 1)) {
+        if (at == 0 || text[at - 1] == ' ' || text[at - 1] == '\t') holdsEntry = true;
       }
     }
     if (!holdsEntry) expected.kept += line;
@@ -114,8 +120,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_folder = pattern;
   g_hostsPath = g_folder + "/hosts";
   std::filesystem::create_directory(g_folder + "/tmp");
-  // The removal's temporary file goes to the temporary folder; this one is ours alone.
+  // The removal's temporary file goes to the temporary folder; this one is ours alone. So is the
+  // system root, below which the edits keep their lock.
   setenv("TMPDIR", (g_folder + "/tmp/").c_str(), 1);
+  std::filesystem::create_directory(g_folder + "/root");
+  platform::kernel::SetSystemRootForTesting((g_folder + "/root").c_str());
   std::atexit(removeFolder);
   return 0;
 }
@@ -135,8 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              "the check answers blocked exactly when a line holds the first entry");
   FUZZ_CHECK(editor.RemoveDNSFromFile() != FALSE, "the removal succeeds on any readable file");
   FUZZ_CHECK(readFile(g_hostsPath) == expected.kept, "the removal keeps exactly the lines without entries");
-  FUZZ_CHECK(
-      (namesIn(g_folder) == std::vector<std::string>{"hosts", "tmp"}) && namesIn(g_folder + "/tmp").empty(),
-      "nothing is left beside the hosts file or in the temporary folder");
+  FUZZ_CHECK((namesIn(g_folder) == std::vector<std::string>{"hosts", "root", "tmp"}) &&
+                 namesIn(g_folder + "/tmp").empty(),
+             "nothing is left beside the hosts file or in the temporary folder");
   return 0;
 }

@@ -58,8 +58,9 @@ BOOL SetFileAttributesA(LPCSTR lpFileName, DWORD dwFileAttributes);
 
 // Replaces the content of lpNewFileName so that a reader sees the old file or the new one, never
 // a mix: the copy is written to a sibling temporary file, flushed to the disk and renamed over the
-// target, keeping the target's mode and owner. Where the rename is refused (a bind-mounted file,
-// a folder we may not write) the target is rewritten in place and restored if that fails. A target
+// target, keeping the target's mode, owner, extended attributes and hard links. Where the rename
+// is refused (a bind-mounted file, a folder we may not write, a file with hard links) the target
+// is rewritten in place and restored if that fails. A target
 // that is a symbolic link is resolved, so the link stays a link. As on Windows, an existing target
 // with the read-only attribute, or a folder, fails with ERROR_ACCESS_DENIED and is left alone.
 BOOL CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists);
@@ -73,27 +74,3 @@ BOOL DeleteFileA(LPCSTR lpFileName);
 // no other user of a shared folder can swap it for a link or catch what is written, and a process
 // that is killed leaves nothing behind; it goes when the stream is closed. NULL on failure.
 FILE* OpenNewTempFile(LPCSTR lpszPath);
-
-// Not Windows calls: an edit of a file that other programs read, and may append to, while this
-// program changes it (the hosts file). BeginFileEdit waits until no other edit of the same file
-// by any process is under way, then completes an edit that a killed process left half done, so
-// that what the caller reads next is the old content or the new one, never a mix, and notes the
-// file as it is. It returns NULL on failure (GetLastError tells why); every handle it returns goes
-// to EndFileEdit, which lets the next edit begin. A missing file is no failure.
-HANDLE BeginFileEdit(LPCSTR lpFileName);
-
-// Appends all nNumberOfBytesToWrite bytes at the file's end, creating a missing file, or none of
-// them: when a write fails part-way (a full disk), the file is cut back to its former length.
-BOOL AppendFileEdit(HANDLE hEdit, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite);
-
-// Replaces the file's content with what pNewContent holds from its start, read through the
-// stream's own descriptor. The file keeps its owner, mode, extended attributes and hard links. A
-// rename puts the new content in place where it can keep all of that, so that a reader sees the
-// old file or the new one; otherwise the file is rewritten in place from a journal beside it,
-// which the next BeginFileEdit completes if this process is killed meanwhile. FALSE with
-// ERROR_RETRY when the file changed since BeginFileEdit (another program appended a line): the
-// content read is out of date, nothing is lost, and the caller starts again with a new edit. As
-// CopyFileA does, a file with the read-only attribute is refused with ERROR_ACCESS_DENIED.
-BOOL ReplaceFileEdit(HANDLE hEdit, FILE* pNewContent);
-
-BOOL EndFileEdit(HANDLE hEdit);

@@ -1,77 +1,20 @@
 // Pieces shared by the kernel files of the layer; not part of the program's surface.
 #pragma once
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <string>
-#include <utility>
 
+#include "platform/fileedit/fileedit_internal.h"
 #include "platform/win32/windef.h"
 
 namespace platform::kernel {
 
-// Owns one file descriptor and closes it when it goes.
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : m_fd(fd) {}
-  UniqueFd(UniqueFd&& other) noexcept : m_fd(other.release()) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept {
-    reset(other.release());
-    return *this;
-  }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  ~UniqueFd() { reset(); }
-
-  int get() const { return m_fd; }
-  bool valid() const { return m_fd >= 0; }
-  int release() { return std::exchange(m_fd, -1); }
-  void reset(int fd = -1) {
-    if (m_fd >= 0) ::close(m_fd);
-    m_fd = fd;
-  }
-  // close() reports errors of delayed writes (NFS, quotas), which a plain reset would drop.
-  int close() { return ::close(release()); }
-
- private:
-  int m_fd = -1;
-};
+using fileedit::UniqueFd;
 
 // Translates an errno value into the system error code Windows gives for the same failure;
 // `otherwise` covers the values that have no closer match (a read or a write fault).
 DWORD ErrorFromErrno(int error, DWORD otherwise);
 
 // The folder for temporary files, ending with a separator (what GetTempPathA reports).
-std::string TempFolder();
-
-// ERROR_SUCCESS, or the system error code of the step that failed.
-using Result = DWORD;
-
-Result LastErrno(DWORD otherwise);
-
-std::string FolderOf(const std::string& path);
-std::string NameOf(const std::string& path);
-
-// The file that a change of `name` must change: symbolic links are followed to their final
-// target, which may not exist yet.
-struct Target {
-  std::string path;
-  bool exists = false;
-  struct stat st {};
-};
-Result ResolveTarget(const std::string& name, Target& target);
-
-bool IsReadOnly(const struct stat& st);
-bool IsMountPoint(const std::string& path);
-void SyncFolder(int folder);
-
-// Makes `to`, from toStart on, hold exactly what `from` holds from fromStart on.
-Result CopyContent(int from, int to, off_t fromStart = 0, off_t toStart = 0);
-
-// Gives `to` every extended attribute of `from` (user., security. such as an SELinux label,
-// trusted., access control lists). False when one of them cannot be written.
-bool CopyExtendedAttributes(int from, int to);
+using fileedit::TempFolder;
 
 }  // namespace platform::kernel

@@ -35,11 +35,6 @@ DWORD CopyOut(std::string_view text, DWORD size, LPSTR buffer) {
 
 }  // namespace
 
-std::string TempFolder() {
-  const char* dir = std::getenv("TMPDIR");
-  return WithTrailingSeparator(dir != nullptr && *dir != '\0' ? dir : "/tmp/");
-}
-
 void SetSystemRootForTesting(const char* root) {
   std::lock_guard lock(g_rootMutex);
   g_systemRoot = (root == nullptr || *root == '\0') ? "/" : WithTrailingSeparator(root);

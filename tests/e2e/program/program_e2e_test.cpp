@@ -90,6 +90,8 @@ const char kStartScript[] =
     "mount --bind \"$dir/hosts\" /etc/hosts || exit 97\n"
     "if [ \"$mode\" = ro ]; then mount -o remount,bind,ro /etc/hosts || exit 97; fi\n"
     "mount --bind \"$dir/nsswitch.conf\" /etc/nsswitch.conf || exit 97\n"
+    // The program keeps its lock and journals below /var/lib: a folder of the namespace's own.
+    "mount -t tmpfs -o mode=0755 tmpfs /var/lib || exit 97\n"
     "for cache in /run/nscd /var/run/nscd; do\n"
     "  if [ -d \"$cache\" ]; then mount -t tmpfs none \"$cache\" || exit 97; fi\n"
     "done\n"

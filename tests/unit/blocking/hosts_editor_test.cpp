@@ -43,7 +43,7 @@ const TextCase kTextCases[] = {
     {"EntryBeforeAComment", kEntry1 + " # blocked\nb\n", TRUE, "b\n"},
     {"LineWithFurtherHostsGoesWhole", "127.0.0.1 api.corvane.com api.example.org\nb\n", FALSE, "b\n"},
     {"LongerHostNameGoes", "127.0.0.1 www.corvane.com.example.net\n", TRUE, ""},
-    {"EntriesTwoToTwentyThreeWithoutTheFirst", "keep\n" + BlockListText(1).substr(1), FALSE, "keep\n"},
+    {"EntriesTwoToTwentyThreeWithoutTheFirst", "keep\n" + EntryLines(1), FALSE, "keep\n"},
     {"LastLineWithoutLineFeed", "10.0.0.2 nas\n" + kEntry1, TRUE, "10.0.0.2 nas\n"},
     {"CrLfLines", "a\r\n" + kEntry1 + "\r\nb\r\n", TRUE, "a\r\nb\r\n"},
     {"BytesComeThroughUnchanged", std::string("a\0b\n", 4) + "x\ry\n" + "\x80\xff\n" + "tail", FALSE,
@@ -208,7 +208,7 @@ TEST_F(HostsEditor, AStrictUmaskLeavesNothingBehind) {
   EXPECT_EQ(Hosts(), "a\n" + BlockListText());
   EXPECT_EQ(testsupport::ModeOf(m_hostsPath), 0644u);
   EXPECT_EQ(testsupport::NamesIn(m_tempFolder), std::vector<std::string>{});
-  EXPECT_EQ(testsupport::NamesIn(m_dir.path()), (std::vector<std::string>{"hosts", "tmp"}));
+  EXPECT_EQ(testsupport::NamesIn(m_dir.path()), (std::vector<std::string>{"hosts", "root", "tmp"}));
 }
 
 // Makes a folder whose name, with the separator GetTempPathA adds, is `length` characters long,

@@ -1,6 +1,7 @@
 // Removal and appending under injected failures: whatever step fails, the hosts file must stay
-// exactly as it was. This program is linked with --wrap for fgets, fsync and close, so that a read
-// error can be made to happen mid-file and a flush of the hosts file can be made to fail.
+// exactly as it was. This program is linked with --wrap for fgets, fsync, close and
+// copy_file_range, so that a read error can be made to happen mid-file, a flush of the hosts file
+// can be made to fail, and a rewrite of it can fail or be killed after its first bytes.
 #include <errno.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -35,32 +36,64 @@ extern "C" char* __wrap_fgets(char* s, int size, FILE* stream) {
 namespace {
 
 // The file whose flush fails, at fsync or at close (where file systems that write late, such as
-// NFS, report a failed write); no file while inode is 0.
+// NFS, report a failed write); no file while inode is 0. syncsToFail counts the failing fsyncs
+// (-1: every one).
 struct FlushFault {
   dev_t device = 0;
   ino_t inode = 0;
   bool atSync = false;
   bool atClose = false;
+  int syncsToFail = -1;
 };
 FlushFault g_flushFault;
 
-bool IsFaultyFile(int fd) {
+bool IsFile(int fd, dev_t device, ino_t inode) {
   struct stat st {};
-  return g_flushFault.inode != 0 && fstat(fd, &st) == 0 && st.st_dev == g_flushFault.device &&
-         st.st_ino == g_flushFault.inode;
+  return inode != 0 && fstat(fd, &st) == 0 && st.st_dev == device && st.st_ino == inode;
 }
+
+bool IsFaultyFile(int fd) { return IsFile(fd, g_flushFault.device, g_flushFault.inode); }
+
+// A rewrite of the file that writes all but the last 10 bytes of its new content (where a removal's
+// differ from the old), then fails once (EIO) or is killed.
+struct CopyFault {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool kill = false;
+  int calls = 0;
+};
+CopyFault g_copyFault;
 
 }  // namespace
 
 extern "C" int __real_fsync(int fd);
 extern "C" int __real_close(int fd);
+extern "C" ssize_t __real_copy_file_range(int in, off64_t* inOffset, int out, off64_t* outOffset,
+                                          size_t length, unsigned flags);
 
 extern "C" int __wrap_fsync(int fd) {
-  if (g_flushFault.atSync && IsFaultyFile(fd)) {
+  if (g_flushFault.atSync && g_flushFault.syncsToFail != 0 && IsFaultyFile(fd)) {
+    if (g_flushFault.syncsToFail > 0) --g_flushFault.syncsToFail;
     errno = EIO;
     return -1;
   }
   return __real_fsync(fd);
+}
+
+extern "C" ssize_t __wrap_copy_file_range(int in, off64_t* inOffset, int out, off64_t* outOffset,
+                                          size_t length, unsigned flags) {
+  if (g_copyFault.calls >= 2 || !IsFile(out, g_copyFault.device, g_copyFault.inode))
+    return __real_copy_file_range(in, inOffset, out, outOffset, length, flags);
+  if (g_copyFault.calls++ == 0) {
+    struct stat st {};
+    const off64_t from = inOffset != nullptr ? *inOffset : 0;
+    const size_t part =
+        fstat(in, &st) == 0 && st.st_size - from > 10 ? static_cast<size_t>(st.st_size - from - 10) : 0;
+    return __real_copy_file_range(in, inOffset, out, outOffset, part < length ? part : length, flags);
+  }
+  if (g_copyFault.kill) _exit(9);
+  errno = EIO;
+  return -1;
 }
 
 // As on Linux, the descriptor is gone even when close reports an error.
@@ -203,6 +236,66 @@ TEST_F(HostsAppendFaults, AFailedFlushFailsTheAppendAndLeavesTheFileAsItWas) {
     EXPECT_EQ(m_editor.AddDnsToFile(), TRUE);
     EXPECT_EQ(Hosts(), before + BlockListText());
   }
+}
+
+// A rewrite in place (the hosts file has a second name, so a rename would leave that name on the
+// old content) that fails part-way, at its flush or after its first bytes, puts the old content
+// back before it reports failure: the resolver must not go on reading a half-written file while
+// the dialog says "Failed". Nothing is left to complete by the next run.
+TEST_F(HostsAppendFaults, AFailedRewriteInPlacePutsTheOldContentBack) {
+  for (const bool atFlush : {true, false}) {
+    SCOPED_TRACE(atFlush ? "the flush fails" : "a write fails near the end");
+    WriteHosts(RealisticHosts(3000));
+    unlink((m_dir / "hosts.link").c_str());
+    ASSERT_EQ(link(m_hostsPath.c_str(), (m_dir / "hosts.link").c_str()), 0);
+    const std::string before = Hosts();
+    struct stat st {};
+    ASSERT_EQ(stat(m_hostsPath.c_str(), &st), 0);
+    if (atFlush) {
+      g_flushFault = FlushFault{st.st_dev, st.st_ino, true, false, 1};
+    } else {
+      g_copyFault = CopyFault{st.st_dev, st.st_ino, false, 0};
+    }
+    const BOOL result = m_editor.RemoveDNSFromFile();
+    g_flushFault = FlushFault{};
+    g_copyFault = CopyFault{};
+    EXPECT_EQ(result, FALSE);
+    EXPECT_TRUE(Hosts() == before) << "the file is not as it was";
+    EXPECT_EQ(testsupport::NamesIn(m_stateFolder), std::vector<std::string>{"lock"});
+    EXPECT_EQ(m_editor.CheckDNSInFile(), TRUE);
+    EXPECT_TRUE(Hosts() == before) << "the file is not as it was";
+  }
+}
+
+// A rewrite in place killed after its first bytes, every time at that point: the next run finds
+// the journal of that very file and completes it, so the new content is there whole.
+TEST_F(HostsAppendFaults, ARewriteInPlaceKilledPartWayIsCompletedByTheNextRun) {
+  const std::string old = RealisticHosts(3000);
+  WriteHosts(old);
+  ASSERT_EQ(link(m_hostsPath.c_str(), (m_dir / "hosts.link").c_str()), 0);
+  struct stat st {};
+  ASSERT_EQ(stat(m_hostsPath.c_str(), &st), 0);
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    g_copyFault = CopyFault{st.st_dev, st.st_ino, true, 0};
+    m_editor.RemoveDNSFromFile();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << "the rewrite was not cut short";
+  const std::string mixed = Hosts();
+  std::string fresh = old;
+  fresh.erase(fresh.find(BlockListText()) + 1, BlockListText().size() - 1);
+  ASSERT_TRUE(mixed != old && mixed != fresh)
+      << "the kill did not fall in the middle of the rewrite: " << mixed.size() << " bytes, old "
+      << old.size() << ", new " << fresh.size();
+
+  EXPECT_EQ(m_editor.CheckDNSInFile(), FALSE);
+  EXPECT_TRUE(Hosts() == fresh) << "the new content is not whole";
+  EXPECT_TRUE(testsupport::ReadBytes(m_dir / "hosts.link") == fresh);
+  EXPECT_EQ(testsupport::NamesIn(m_stateFolder), std::vector<std::string>{"lock"});
 }
 
 }  // namespace

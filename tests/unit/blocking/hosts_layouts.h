@@ -37,6 +37,8 @@ struct Paths {
   std::string hosts = dir / "etc/hosts";
   std::string outside = dir / "outside";  // what is bind-mounted over hosts
   std::string tmp = dir / "tmp";
+  std::string root = dir / "root";  // the system root, where the program keeps its state
+  ScopedSystemRoot systemRoot{root};
 
   Paths() {
     mkdir(etc.c_str(), 0755);
@@ -78,8 +80,8 @@ inline std::vector<std::string> SplitLines(const std::string& text) {
 }
 
 inline bool IsEntry(const std::string& line) {
-  for (LPCSTR entry : g_BlockList) {
-    if (line == entry) return true;
+  for (int i = 0; i < BLOCK_LIST_COUNT; ++i) {
+    if (line == g_BlockList[i] || line == g_BlockListIPv6[i]) return true;
   }
   return false;
 }

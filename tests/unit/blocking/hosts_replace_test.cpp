@@ -65,7 +65,8 @@ TEST_F(HostsReplacement, KeepsHardLinks) {
   EXPECT_EQ(testsupport::ReadBytes(other), kept + "\n");
   EXPECT_EQ(testsupport::StatOf(m_hostsPath)->st_nlink, 2u);
   EXPECT_EQ(testsupport::StatOf(m_hostsPath)->st_ino, testsupport::StatOf(other)->st_ino);
-  EXPECT_EQ(testsupport::NamesIn(m_dir.path()), (std::vector<std::string>{"hosts", "hosts.link", "tmp"}));
+  EXPECT_EQ(testsupport::NamesIn(m_dir.path()),
+            (std::vector<std::string>{"hosts", "hosts.link", "root", "tmp"}));
 }
 
 // Root started with another user's TMPDIR: that user owns the temporary folder and, the moment a

@@ -8,15 +8,37 @@
 
 #include "blocking/HostsFile.h"
 #include "blocking/HostsFileEditor.h"
+#include "platform/win32/kernel/kernel_testing.h"
 #include "tests/unit/kernel/test_support.h"
 
 // The text appending writes: a line feed that ends the line before, then each entry on a line of
-// its own, the last one with its line feed too, so that a line appended later starts a line.
-inline std::string BlockListText(int first = 0, int last = BLOCK_LIST_COUNT - 1) {
+// its own, the last one with its line feed too, so that a line appended later starts a line; then
+// the IPv6 entries the same way.
+inline std::string BlockListText() {
   std::string text = "\n";
+  for (LPCSTR entry : g_BlockList) text += std::string(entry) + "\n";
+  for (LPCSTR entry : g_BlockListIPv6) text += std::string(entry) + "\n";
+  return text;
+}
+
+// Entries first to last of the IPv4 list, each on a line of its own.
+inline std::string EntryLines(int first, int last = BLOCK_LIST_COUNT - 1) {
+  std::string text;
   for (int i = first; i <= last; ++i) text += std::string(g_BlockList[i]) + "\n";
   return text;
 }
+
+// The program keeps its lock and journals below the system root; a test's root is its own
+// folder, so that no test touches the machine's state folder or waits for another test's lock.
+class ScopedSystemRoot {
+ public:
+  explicit ScopedSystemRoot(const std::string& root) {
+    platform::kernel::SetSystemRootForTesting(root.c_str());
+  }
+  ScopedSystemRoot(const ScopedSystemRoot&) = delete;
+  ScopedSystemRoot& operator=(const ScopedSystemRoot&) = delete;
+  ~ScopedSystemRoot() { platform::kernel::SetSystemRootForTesting(nullptr); }
+};
 
 class HostsFileTest : public testing::Test {
  protected:
@@ -41,5 +63,8 @@ class HostsFileTest : public testing::Test {
   std::string m_hostsPath = m_dir / "hosts";
   std::string m_tempFolder = m_dir / "tmp";
   testsupport::ScopedEnv m_tmpdir{"TMPDIR", m_tempFolder.c_str()};
+  std::string m_root = m_dir / "root";
+  ScopedSystemRoot m_systemRoot{m_root};
+  std::string m_stateFolder = m_root + "/var/lib/corvane-blocker";
   CHostsFileEditor m_editor;
 };

@@ -3,6 +3,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <optional>
@@ -220,4 +221,25 @@ TEST(KernelCopy, AFullDiskLeavesTheTargetAndNoSibling) {
   if (result == testsupport::kNoPrivateMounts)
     GTEST_SKIP() << "private mount namespaces are not permitted here";
   EXPECT_EQ(result, 0);
+}
+
+// CopyFileA keeps them too: a rename would give the other names of the file the old content and
+// the new file the folder's default label.
+TEST(KernelCopy, KeepsExtendedAttributesAndHardLinks) {
+  TempDir dir;
+  WriteBytes(dir / "hosts", kOld);
+  WriteBytes(dir / "source", kNew);
+  if (setxattr((dir / "hosts").c_str(), "user.cb_note", "kept", 4, 0) != 0) {
+    GTEST_SKIP() << "this file system takes no user. attributes";
+  }
+  ASSERT_EQ(CopyFileA((dir / "source").c_str(), (dir / "hosts").c_str(), FALSE), TRUE);
+  char value[8] = {};
+  EXPECT_EQ(getxattr((dir / "hosts").c_str(), "user.cb_note", value, sizeof value), 4);
+  EXPECT_STREQ(value, "kept");
+
+  ASSERT_EQ(link((dir / "hosts").c_str(), (dir / "linked").c_str()), 0);
+  WriteBytes(dir / "source", "10.0.0.9 other\n");
+  ASSERT_EQ(CopyFileA((dir / "source").c_str(), (dir / "hosts").c_str(), FALSE), TRUE);
+  EXPECT_EQ(ReadBytes(dir / "linked"), "10.0.0.9 other\n");
+  EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"hosts", "linked", "source"}));
 }
