@@ -158,9 +158,6 @@ bool busMayBeThere() {
 
 void makeTree() {
   installUtil();
-  // The bridge looks its signals up by type name as it starts: every type the tree uses must be
-  // known by then.
-  RegisterObjectTypes();
   g_tree = std::make_unique<Tree>(applicationName());
   user::SetWindowObserver(g_tree.get());
 }

@@ -396,12 +396,6 @@ void textInit(AtkTextIface* iface) {
 
 }  // namespace
 
-void RegisterObjectTypes() {
-  g_type_ensure(cb_application_get_type());
-  g_type_ensure(cb_window_get_type());
-  g_type_ensure(cb_top_level_get_type());
-}
-
 AtkObject* NewApplicationObject() {
   AtkObject* object = ATK_OBJECT(g_object_new(cb_application_get_type(), nullptr));
   atk_object_initialize(object, nullptr);

@@ -54,7 +54,6 @@ class Tree final : public user::WindowObserver {
 Tree* CurrentTree();
 
 // ATK objects of the window layer (AtkObjects.cpp).
-void RegisterObjectTypes();
 AtkObject* NewApplicationObject();
 AtkObject* NewWindowObject(HWND hwnd, bool topLevel);
 // The window behind an object; null once the window is gone.

@@ -246,6 +246,8 @@ try:
         check(message.startswith(SUCCESS), "the alert's text is the success message: %r" % message)
         check(bool(pump(lambda: events_since(mark, "window:create", lambda e: role_of(e[1]) == pyatspi.ROLE_ALERT))),
               "its appearing is told (window:create)")
+        check(bool(pump(lambda: events_since(mark, "window:activate", lambda e: role_of(e[1]) == pyatspi.ROLE_ALERT))),
+              "its activation is told (window:activate)")
         ok = [c for c in children(alert) if c.getRole() == pyatspi.ROLE_PUSH_BUTTON]
         check(len(ok) == 1 and ok[0].name == "OK", "the alert has its OK button")
         check(pump(lambda: "focused" in states(ok[0])), "the OK button has the focus")
@@ -284,6 +286,26 @@ try:
     if check(about is not None, "the About link's jump action opens the About box"):
         key("Escape")
         check(pump(lambda: not windows(app, pyatspi.ROLE_DIALOG, ABOUT_NAME)), "Escape closes it again")
+
+    # With the keyboard alone, as a screen reader's user works: Enter on the focused action button
+    # unblocks, the message box takes the focus, Enter closes it.
+    check(pump(lambda: "focused" in states(controls[0])), "the focus is back on the action button")
+    mark = len(events)
+    key("Return")
+    alert = pump(lambda: showing_window(app, pyatspi.ROLE_ALERT))
+    if check(alert is not None, "Enter on the action button shows the message box"):
+        labels = [c for c in children(alert) if c.getRole() == pyatspi.ROLE_LABEL]
+        check(bool(labels) and text_of(labels[0]).startswith("Successfully Unblocked Corvane on your system."),
+              "it says the service is unblocked")
+        focused = pump(lambda: events_since(mark, "object:state-changed:focused",
+                                            lambda e: e[2] == 1 and name_of(e[1]) == "OK"))
+        check(bool(focused), "a focus event names its OK button")
+        key("Return")
+        check(pump(lambda: not windows(app, pyatspi.ROLE_ALERT)), "Enter closes it")
+    check(resolve("www.corvane.com") is None, "the resolver no longer knows www.corvane.com")
+    renamed = pump(lambda: events_since(mark, "object:property-change:accessible-name",
+                                        lambda e: e[3] == "Block Corvane"))
+    check(bool(renamed), "the action button's new name is told")
 
     key("Escape")
     check(pump(lambda: program.poll() is not None), "Escape ends the program")
