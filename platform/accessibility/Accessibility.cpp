@@ -146,14 +146,16 @@ std::string applicationName() {
   return program_invocation_short_name;
 }
 
-// Whether an accessibility bus can be reached: the bridge finds it through the session bus or an
-// address in the environment. Without either, the bridge is not loaded at all.
+// Whether an accessibility bus can be reached: the bridge finds it through an address in the
+// environment, the session bus, or the address the bus's launcher puts on the desktop's root
+// window, which is how a copy that pkexec started, with no session bus, finds it. Without any of
+// them the bridge is not started at all.
 bool busMayBeThere() {
   for (const char* name : {"AT_SPI_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS"}) {
     const char* value = std::getenv(name);
     if (value && *value) return true;
   }
-  return false;
+  return !display::GetBackend().desktopProperty("AT_SPI_BUS").empty();
 }
 
 void makeTree() {

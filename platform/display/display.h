@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -165,6 +166,10 @@ class Backend {
   virtual bool nextEvent(Event& event) = 0;
   // Ends a waitForEvents (or the next one) early. Any thread.
   virtual void wake() = 0;
+  // A text property the desktop publishes for its programs (on X11, a string property of the root
+  // window), empty when there is none: desktop services announce themselves there, such as the
+  // accessibility bus's address for programs that have no session bus.
+  virtual std::string desktopProperty(std::string_view /*name*/) { return {}; }
   // Serves `source` from waitForEvents from now on (null: none). A backend with nothing to poll,
   // such as the headless one, ignores it.
   virtual void setWaitSource(WaitSource* /*source*/) {}

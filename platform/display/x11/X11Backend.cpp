@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string>
 
 #include "platform/win32/gdi/surface.h"
 
@@ -397,6 +398,27 @@ void X11Backend::waitForEvents(int timeoutMs) {
 }
 
 void X11Backend::setWaitSource(WaitSource* source) { m_impl->waitSource = source; }
+
+std::string X11Backend::desktopProperty(std::string_view name) {
+  Impl& d = *m_impl;
+  Impl::Guard guard(d);
+  // An atom no one has made names no property: asking for it makes none.
+  const Atom atom = XInternAtom(d.display, std::string(name).c_str(), True);
+  if (atom == None) return {};
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  std::string value;
+  if (XGetWindowProperty(d.display, d.root, atom, 0, 4096, False, AnyPropertyType, &type, &format, &count,
+                         &after, &data) == Success &&
+      data && format == 8) {
+    value.assign(reinterpret_cast<const char*>(data), count);
+  }
+  if (data) XFree(data);
+  return value;
+}
 
 bool X11Backend::nextEvent(Event& event) {
   Impl& d = *m_impl;

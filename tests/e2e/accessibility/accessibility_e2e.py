@@ -50,9 +50,11 @@ def start_accessibility_bus():
                                 stderr=subprocess.DEVNULL)
     deadline = time.monotonic() + 10
     while time.monotonic() < deadline:
-        asked = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-                                "org.a11y.Bus.GetAddress"], capture_output=True)
-        if asked.returncode == 0:
+        # Asked without activating it, so that the session bus starts no launcher of its own.
+        asked = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                                "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"],
+                               capture_output=True, text=True)
+        if "boolean true" in asked.stdout:
             return launcher
         time.sleep(0.05)
     raise RuntimeError("the accessibility bus did not start")
@@ -310,6 +312,16 @@ try:
     key("Escape")
     check(pump(lambda: program.poll() is not None), "Escape ends the program")
     check(program.returncode == 0, "the program ends cleanly (status %s)" % program.returncode)
+
+    # A copy started through pkexec has no session bus in its environment: it finds the
+    # accessibility bus through the address its launcher put on the X root window.
+    env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+    program = subprocess.Popen([PROGRAM], env=env)
+    app = pump(find_app, 20)
+    check(app is not None and pump(lambda: showing_window(app, pyatspi.ROLE_FRAME, FRAME_NAME)) is not None,
+          "without a session bus, the program is on the bus all the same")
+    key("Escape")
+    check(pump(lambda: program.poll() is not None) and program.returncode == 0, "Escape ends it")
 finally:
     if program.poll() is None:
         program.kill()
