@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/win32/windef.h"
 
@@ -105,6 +107,26 @@ struct Event {
   std::uint64_t timeMs = 0;     // on the backend's clock (nowMs)
 };
 
+// Work that waits on file descriptors beside the display: another library's event loop (the
+// accessibility bus) served from the same wait, so that the window layer needs no second thread.
+// A backend that polls calls prepare before each wait and dispatch after it, on the waiting thread.
+struct WaitDescriptor {
+  int fd = -1;
+  short events = 0;   // poll(2) bits asked for
+  short revents = 0;  // poll(2) bits that came
+};
+class WaitSource {
+ public:
+  // Fills `fds` with what to watch and returns the longest wait it allows in milliseconds
+  // (negative: no limit; 0: it has work now).
+  virtual int prepare(std::vector<WaitDescriptor>& fds) = 0;
+  // Runs what became due; `fds` carry the poll results of the prepare before.
+  virtual void dispatch(std::vector<WaitDescriptor>& fds) = 0;
+
+ protected:
+  ~WaitSource() = default;
+};
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -144,6 +166,13 @@ class Backend {
   virtual bool nextEvent(Event& event) = 0;
   // Ends a waitForEvents (or the next one) early. Any thread.
   virtual void wake() = 0;
+  // A text property the desktop publishes for its programs (on X11, a string property of the root
+  // window), empty when there is none: desktop services announce themselves there, such as the
+  // accessibility bus's address for programs that have no session bus.
+  virtual std::string desktopProperty(std::string_view /*name*/) { return {}; }
+  // Serves `source` from waitForEvents from now on (null: none). A backend with nothing to poll,
+  // such as the headless one, ignores it.
+  virtual void setWaitSource(WaitSource* /*source*/) {}
 };
 
 // The backend the window layer uses. Without SetBackend, the first use installs a headless one.

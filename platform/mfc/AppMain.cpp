@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/accessibility/layer_hooks.h"
 #include "platform/display/x11/DesktopStartup.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/rc/resources.h"
@@ -45,5 +46,6 @@ int main(int argc, char** argv) {
           platform::display::x11::StartOnDesktop(argc, argv, platform::rc::ManifestRequiresAdministrator())) {
     return *status;
   }
+  platform::accessibility::StartAccessibility();
   endProcess(AfxWinMain(::GetModuleHandleA(nullptr), nullptr, commandLine.data(), SW_SHOWNORMAL));
 }

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string>
 
 #include "platform/win32/gdi/surface.h"
 
@@ -365,8 +366,17 @@ void X11Backend::waitForEvents(int timeoutMs) {
     // What is read already, or buffered by Xlib, would never make the connection readable.
     if (!d.events.empty() || XEventsQueued(d.display, QueuedAfterFlush) > 0) return;
   }
+  // The other source's descriptors are polled beside ours, and its time limit shortens the wait:
+  // the caller's loop comes back for anything that needs more waiting.
+  std::vector<WaitDescriptor> extra;
+  WaitSource* source = d.waitSource;
+  if (source) {
+    const int sourceWait = source->prepare(extra);
+    if (sourceWait >= 0 && (timeoutMs < 0 || sourceWait < timeoutMs)) timeoutMs = sourceWait;
+  }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  std::array<pollfd, 2> fds{{{ConnectionNumber(d.display), POLLIN, 0}, {d.wakeFd, POLLIN, 0}}};
+  std::vector<pollfd> fds{{ConnectionNumber(d.display), POLLIN, 0}, {d.wakeFd, POLLIN, 0}};
+  for (const WaitDescriptor& e : extra) fds.push_back({e.fd, e.events, 0});
   for (;;) {
     int wait = -1;
     if (timeoutMs >= 0) {
@@ -381,6 +391,33 @@ void X11Backend::waitForEvents(int timeoutMs) {
     break;
   }
   if (fds[1].revents & POLLIN) d.clearWake();
+  if (source) {
+    for (std::size_t i = 0; i < extra.size(); ++i) extra[i].revents = fds[i + 2].revents;
+    source->dispatch(extra);
+  }
+}
+
+void X11Backend::setWaitSource(WaitSource* source) { m_impl->waitSource = source; }
+
+std::string X11Backend::desktopProperty(std::string_view name) {
+  Impl& d = *m_impl;
+  Impl::Guard guard(d);
+  // An atom no one has made names no property: asking for it makes none.
+  const Atom atom = XInternAtom(d.display, std::string(name).c_str(), True);
+  if (atom == None) return {};
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  std::string value;
+  if (XGetWindowProperty(d.display, d.root, atom, 0, 4096, False, AnyPropertyType, &type, &format, &count,
+                         &after, &data) == Success &&
+      data && format == 8) {
+    value.assign(reinterpret_cast<const char*>(data), count);
+  }
+  if (data) XFree(data);
+  return value;
 }
 
 bool X11Backend::nextEvent(Event& event) {

@@ -53,6 +53,8 @@ class X11Backend final : public Backend {
   void waitForEvents(int timeoutMs) override;
   bool nextEvent(Event& event) override;
   void wake() override;
+  void setWaitSource(WaitSource* source) override;
+  std::string desktopProperty(std::string_view name) override;
 
   // The X window behind a surface (0 for none), so that tests and tools can look at it from
   // another connection.

@@ -62,6 +62,7 @@ struct X11Backend::Impl {
   std::array<Cursor, 7> cursors{};
 
   int wakeFd = -1;
+  WaitSource* waitSource = nullptr;  // only the waiting thread sets and reads it
   mutable std::mutex mutex;
   std::vector<std::unique_ptr<detail::XSurface>> surfaces;
   SurfaceId nextId = 1;

@@ -2,6 +2,7 @@
 // relayed by their owners, the documented initial, autopop and reshow delays, wrapping at a maximum
 // width, and a tip that is a top-level popup of its own, drawn in the Windows 10 look.
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -380,6 +381,31 @@ LRESULT CALLBACK tooltipProc(HWND tip, UINT msg, WPARAM wParam, LPARAM lParam) {
         hide(tip, s);
         show(tip, s, index);
       }
+      return 0;
+    }
+    case TTM_GETTOOLCOUNT: return static_cast<LRESULT>(s.tools.size());
+    case TTM_ENUMTOOLSA: {
+      // The tool's identity and area; its text comes through TTM_GETTEXT, which knows the
+      // buffer's size.
+      auto* info = reinterpret_cast<TTTOOLINFOA*>(lParam);
+      if (!info || wParam >= s.tools.size()) return FALSE;
+      const Tool& tool = s.tools[wParam];
+      info->uFlags = tool.flags;
+      info->hwnd = tool.hwnd;
+      info->uId = tool.id;
+      info->rect = tool.rect;
+      info->hinst = tool.hinst;
+      return TRUE;
+    }
+    case TTM_GETTEXTA: {
+      // wParam is the buffer's size in characters, as comctl32 version 6 takes it.
+      auto* info = reinterpret_cast<TTTOOLINFOA*>(lParam);
+      Tool* tool = findTool(s, info);
+      if (!tool || !info->lpszText || wParam == 0) return 0;
+      const std::string text = toolText(tip, *tool);
+      const std::size_t n = std::min<std::size_t>(text.size(), wParam - 1);
+      std::memcpy(info->lpszText, text.data(), n);
+      info->lpszText[n] = '\0';
       return 0;
     }
     case TTM_RELAYEVENT: relay(tip, s, reinterpret_cast<const MSG*>(lParam)); return 0;

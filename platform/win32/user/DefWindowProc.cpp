@@ -35,6 +35,7 @@ LRESULT setText(HWND hwnd, LPCSTR text) {
     }
   }
   if (surface) display::GetBackend().setTitle(surface, utf8);
+  notifyObserver(platform::user::WindowEvent::TextChanged, hwnd);
   return TRUE;
 }
 

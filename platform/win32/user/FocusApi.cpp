@@ -41,6 +41,7 @@ HWND setFocusWindow(HWND hwnd) {
     old = alive(lock, old);
   }
   if (hwnd) send(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+  notifyObserver(platform::user::WindowEvent::FocusChanged, hwnd);
   return old;
 }
 
@@ -74,6 +75,7 @@ void activate(HWND top, bool fromDesktop) {
     send(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, oldMinimized ? 1 : 0), reinterpret_cast<LPARAM>(top));
   }
   if (!top) {
+    notifyObserver(platform::user::WindowEvent::ActiveChanged, nullptr);
     setFocusWindow(nullptr);
     return;
   }
@@ -83,6 +85,7 @@ void activate(HWND top, bool fromDesktop) {
   }
   send(top, WM_NCACTIVATE, TRUE, 0);
   send(top, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, minimized ? 1 : 0), reinterpret_cast<LPARAM>(old));
+  notifyObserver(platform::user::WindowEvent::ActiveChanged, top);
   // The keyboard focus never stays in a window that is no longer active.
   bool stale = false;
   {
@@ -228,6 +231,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
   }
   if (loseFocus) setFocusWindow(nullptr);
   send(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
+  notifyObserver(platform::user::WindowEvent::StateChanged, hwnd);
   return wasDisabled ? TRUE : FALSE;
 }
 

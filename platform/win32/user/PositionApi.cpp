@@ -111,6 +111,7 @@ void setMinimized(HWND hwnd, bool minimize, bool tellBackend) {
     sendSizeFor(hwnd, SIZE_MINIMIZED);
     // Minimizing the active window hands activation on, as Windows does.
     if (wasActive) activate(activateNext, false);
+    notifyObserver(platform::user::WindowEvent::StateChanged, hwnd);
     return;
   }
   if (tellBackend && surface) display::GetBackend().restore(surface);
@@ -123,6 +124,7 @@ void setMinimized(HWND hwnd, bool minimize, bool tellBackend) {
     }
   }
   showOwnedWindows(hwnd, true);
+  notifyObserver(platform::user::WindowEvent::StateChanged, hwnd);
   // Restoring activates the window and gives it the keyboard, whoever restored it: with no window
   // manager no one else would.
   activate(hwnd, false);
@@ -259,6 +261,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   if (!moved) changed.flags |= SWP_NOMOVE;
   if (!sized) changed.flags |= SWP_NOSIZE;
   send(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&changed));
+  if (showing) notifyObserver(platform::user::WindowEvent::Shown, hwnd);
+  if (hiding) notifyObserver(platform::user::WindowEvent::Hidden, hwnd);
 
   if (topLevel) {
     if (hiding && wasActive) {

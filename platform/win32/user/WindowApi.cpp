@@ -116,6 +116,7 @@ void freeWindow(HWND hwnd) {
     s.remove(hwnd);
   }
   if (surface) display::GetBackend().destroySurface(surface);
+  notifyObserver(platform::user::WindowEvent::Destroyed, hwnd);
 }
 
 void sendDestroy(HWND hwnd) {
@@ -250,6 +251,7 @@ LONG_PTR setStyle(HWND hwnd, int index, DWORD value) {
     }
   }
   send(hwnd, WM_STYLECHANGED, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&change));
+  notifyObserver(platform::user::WindowEvent::StateChanged, hwnd);
   return static_cast<LONG>(old);
 }
 
@@ -576,6 +578,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
                   static_cast<WORD>(client.bottom - client.top)));
   send(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(client.left), static_cast<WORD>(client.top)));
   notifyParents(hwnd, WM_CREATE);
+  notifyObserver(platform::user::WindowEvent::Created, hwnd);
   if (style & WS_VISIBLE) ShowWindow(hwnd, SW_SHOW);
   return IsWindow(hwnd) ? hwnd : nullptr;
 }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/win32/kernel/kernel.h"
 
@@ -78,6 +79,14 @@ void ThreadQueue::notify(const Lock& lock) {
 State& state() {
   static State s;
   return s;
+}
+
+namespace {
+std::atomic<WindowObserver*> g_observer{nullptr};
+}  // namespace
+
+void notifyObserver(WindowEvent event, HWND hwnd) {
+  if (WindowObserver* observer = g_observer.load(std::memory_order_acquire)) observer->onWindowEvent(event, hwnd);
 }
 
 WindowPtr State::lookup(HWND hwnd) const {
@@ -317,3 +326,9 @@ char fromCodePoint(std::uint32_t cp) {
 }
 
 }  // namespace platform::user::detail
+
+namespace platform::user {
+
+void SetWindowObserver(WindowObserver* observer) { detail::g_observer.store(observer, std::memory_order_release); }
+
+}  // namespace platform::user

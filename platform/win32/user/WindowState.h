@@ -325,6 +325,9 @@ void pumpBackend(const Lock& lock);
 void postLocked(const Lock& lock, ThreadQueue& q, const MSG& msg);
 std::uint64_t now();
 
+// Tells the window observer, if any (WindowState.cpp). Called without the lock.
+void notifyObserver(WindowEvent event, HWND hwnd);
+
 // Non-client area (NonClient.cpp).
 RECT frameInsets(DWORD style, DWORD exStyle);
 

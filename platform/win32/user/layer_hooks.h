@@ -50,6 +50,31 @@ std::uint32_t GetDisplaySurface(HWND topLevel);
 // backend, so that tests advance timers and double-click intervals without sleeping).
 DWORD GetTickCountForWindows();
 
+// What happens to windows, told to one observer beside the program, as Windows tells accessibility
+// tools through its window events (EVENT_OBJECT_CREATE, EVENT_OBJECT_FOCUS, EVENT_SYSTEM_FOREGROUND
+// and the like). The accessibility module listens here, so that the window layer knows nothing of
+// it. Each call comes after the change is made, on the thread that made it, with the layer's lock
+// released, so that the observer may call any window function.
+enum class WindowEvent : std::uint8_t {
+  Created,        // after WM_CREATE, before the window first shows
+  Destroyed,      // after WM_NCDESTROY: the handle is dead already
+  Shown,          // WS_VISIBLE set
+  Hidden,         // WS_VISIBLE cleared
+  TextChanged,    // WM_SETTEXT reached DefWindowProc
+  StateChanged,   // enabled or disabled, style bits, minimized or restored
+  FocusChanged,   // the window that has the keyboard focus now (null: none)
+  ActiveChanged,  // the top-level window active now (null: none)
+};
+class WindowObserver {
+ public:
+  virtual void onWindowEvent(WindowEvent event, HWND hwnd) = 0;
+
+ protected:
+  ~WindowObserver() = default;
+};
+// One observer at a time; null removes it. It must outlive its installation.
+void SetWindowObserver(WindowObserver* observer);
+
 // True while the calling thread is inside RunModalLoop (any depth).
 bool IsInModalLoop();
 
