@@ -335,6 +335,7 @@ void ResetThreadForTesting() {
   me->pointerWatchers.clear();
   me->lastClick = LastClick{};
   std::fill(std::begin(s.keys), std::end(s.keys), BYTE{0});
+  s.lastInputFromKeyboard = false;
   std::erase_if(s.classes, [](const auto& c) { return !c->system; });
 }
 

@@ -40,6 +40,28 @@ class NativeLookTest : public ProgramFixture {
   void closeWithEscape() {
     m_script.add([this](HWND) { key(VK_ESCAPE, 0x1B); });
   }
+  // Whether a button shows the dotted focus frame: a row of at least 20 pixels alternating
+  // between the exact shadow and highlight colours, which the noisy face never gives.
+  bool showsFocusFrame(HWND dialog, int id) const {
+    const platform::gdi::Surface pixels = shown(dialog);
+    RECT frame;
+    RECT r;
+    ::GetWindowRect(dialog, &frame);
+    ::GetWindowRect(::GetDlgItem(dialog, id), &r);
+    const std::uint32_t dots[2] = {uitest::Pixel(::GetSysColor(COLOR_BTNSHADOW)),
+                                   uitest::Pixel(::GetSysColor(COLOR_BTNHIGHLIGHT))};
+    for (LONG y = r.top; y < r.bottom; ++y) {
+      int run = 0;
+      for (LONG x = r.left; x + 1 < r.right; ++x) {
+        const std::uint32_t p = pixels.at(x - frame.left, y - frame.top);
+        const std::uint32_t next = pixels.at(x + 1 - frame.left, y - frame.top);
+        const bool alternates = (p == dots[0] && next == dots[1]) || (p == dots[1] && next == dots[0]);
+        run = alternates ? run + 1 : 0;
+        if (run >= 20) return true;
+      }
+    }
+    return false;
+  }
   POINT belowControl(HWND dialog, int id, int gap) {
     RECT r;
     ::GetWindowRect(::GetDlgItem(dialog, id), &r);
@@ -152,6 +174,34 @@ TEST_F(NativeLookTest, ButtonTipHidesWhenThePointerLeavesForTheBackground) {
   });
   m_script.add([&](HWND) { screen().advanceTime(100); });
   m_script.add([&](HWND) { EXPECT_FALSE(::IsWindowVisible(ButtonPeek::TipWindow(dlg.m_btnAction))); });
+  closeWithEscape();
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_TRUE(m_script.finished());
+}
+
+// The focus frame is a keyboard cue: hidden at start and after a click, shown once the keyboard
+// is used in the dialog, as Windows does with every window manager or none.
+TEST_F(NativeLookTest, FocusFrameShowsOnlyOnceTheKeyboardIsUsed) {
+  writeHosts(kPlainHosts);
+  TestLintelDlg dlg(&m_script);
+  m_script.add([&](HWND dialog) {
+    EXPECT_EQ(::GetFocus(), dlg.m_btnAction.m_hWnd);
+    EXPECT_FALSE(showsFocusFrame(dialog, IDOK));
+    clickControl(dialog, IDC_HELP_BUTTON);
+  });
+  m_script.add([&](HWND) {
+    screen().moveMouse({5, 5});
+    EXPECT_EQ(::GetFocus(), dlg.m_btnHelp.m_hWnd);
+  });
+  m_script.add([&](HWND dialog) {
+    EXPECT_FALSE(showsFocusFrame(dialog, IDC_HELP_BUTTON));
+    key(VK_TAB, '\t');
+  });
+  m_script.add([&](HWND dialog) {
+    const int focused = ::GetDlgCtrlID(::GetFocus());
+    EXPECT_NE(focused, IDC_HELP_BUTTON);
+    EXPECT_TRUE(showsFocusFrame(dialog, focused)) << focused;
+  });
   closeWithEscape();
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   EXPECT_TRUE(m_script.finished());
