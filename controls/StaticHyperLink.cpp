@@ -3,6 +3,7 @@
 BEGIN_MESSAGE_MAP(CStaticHyperLink, CStatic)
   ON_WM_MOUSEMOVE()
   ON_WM_SETCURSOR()
+  ON_WM_CAPTURECHANGED()
   ON_CONTROL_REFLECT(STN_CLICKED, &CStaticHyperLink::OnClicked)
   ON_WM_CTLCOLOR_REFLECT()
 END_MESSAGE_MAP()
@@ -65,7 +66,19 @@ BOOL CStaticHyperLink::PreTranslateMessage(MSG* pMsg) {
   return CStatic::PreTranslateMessage(pMsg);
 }
 
-void CStaticHyperLink::RedrawNow() { RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW); }
+void CStaticHyperLink::RedrawNow() { InvalidateWithBackground(RDW_UPDATENOW); }
+
+void CStaticHyperLink::InvalidateWithBackground(UINT nFlags) {
+  CWnd* pParent = GetParent();
+  if (pParent == nullptr) {
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | nFlags);
+    return;
+  }
+  CRect rcLabel;
+  GetWindowRect(&rcLabel);
+  pParent->ScreenToClient(&rcLabel);
+  pParent->RedrawWindow(&rcLabel, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | nFlags);
+}
 
 void CStaticHyperLink::OnMouseMove(UINT /*nFlags*/, CPoint point) {
   Default();
@@ -81,6 +94,15 @@ void CStaticHyperLink::OnMouseMove(UINT /*nFlags*/, CPoint point) {
   if (rcClient.PtInRect(point)) return;
   m_bHover = false;
   ReleaseCapture();
+  RedrawNow();
+}
+
+void CStaticHyperLink::OnCaptureChanged(CWnd* pWnd) {
+  // Another window took the capture (a dialog the click opened, a menu): the pointer's leaving
+  // would never be seen, so the hover ends here.
+  Default();
+  if (!m_bHover || (pWnd != nullptr && pWnd->m_hWnd == m_hWnd)) return;
+  m_bHover = false;
   RedrawNow();
 }
 
@@ -102,7 +124,7 @@ void CStaticHyperLink::OnClicked() {
   } else {
     OpenLinkUrl(m_strUrl);
   }
-  InvalidateRect(nullptr, TRUE);
+  InvalidateWithBackground(0);
 }
 
 void CStaticHyperLink::OpenLinkUrl(CString strUrl) {

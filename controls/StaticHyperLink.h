@@ -30,6 +30,7 @@ class CStaticHyperLink : public CStatic {
 
   afx_msg void OnMouseMove(UINT nFlags, CPoint point);
   afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+  afx_msg void OnCaptureChanged(CWnd* pWnd);
   afx_msg void OnClicked();
   afx_msg HBRUSH CtlColor(CDC* pDC, UINT nCtlColor);
   DECLARE_MESSAGE_MAP()
@@ -49,4 +50,7 @@ class CStaticHyperLink : public CStatic {
   static constexpr UINT kToolId = 1001;
   // Repaints the whole label at once, so that the colour change shows while the pointer moves.
   void RedrawNow();
+  // Invalidates the parent's area under the label (and so the label): the parent paints the
+  // background there first, so the transparent text is never drawn over its own earlier text.
+  void InvalidateWithBackground(UINT nFlags);
 };

@@ -210,7 +210,10 @@ void CxShadeButton::DrawIconAt(CDC& dc, HICON hIcon, int dx, int dy, UINT nExtra
 }
 
 CxShadeButton::ShadeLook CxShadeButton::LookOf(UINT nItemState) const {
-  ShadeLook look{ShadeFace::Normal, m_Hover, (nItemState & ODS_FOCUS) != 0, (nItemState & ODS_DEFAULT) != 0};
+  // The focus frame is a keyboard cue: while the window hides those (ODS_NOFOCUSRECT, until the
+  // keyboard is used in it), a focused button shows none, as the system's own buttons do.
+  const bool bFocusFrame = (nItemState & ODS_FOCUS) != 0 && (nItemState & ODS_NOFOCUSRECT) == 0;
+  ShadeLook look{ShadeFace::Normal, m_Hover, bFocusFrame, (nItemState & ODS_DEFAULT) != 0};
   if (nItemState & ODS_DISABLED)
     look.face = ShadeFace::Disabled;
   else if ((nItemState & ODS_SELECTED) || m_IsChecked)

@@ -65,7 +65,32 @@ END_MESSAGE_MAP()
 INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM /*wParam*/, LPARAM /*lParam*/) {
   if (message != WM_INITDIALOG) return FALSE;
   auto* dialog = dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(hWnd));
-  return dialog ? dialog->OnInitDialog() : TRUE;
+  if (!dialog) return TRUE;
+  // MFC centres a dialog over its owner after WM_INITDIALOG, unless initialising moved it or
+  // showed it (it then has a place of its own) or the template leaves the placing to the system.
+  CRect rcBefore;
+  ::GetWindowRect(hWnd, &rcBefore);
+  const BOOL bResult = dialog->OnInitDialog();
+  if (!::IsWindow(hWnd) || dialog->m_bModalEnded) return bResult;
+  CRect rcAfter;
+  ::GetWindowRect(hWnd, &rcAfter);
+  if (!(::GetWindowLong(hWnd, GWL_STYLE) & WS_VISIBLE) && rcAfter == rcBefore && dialog->CheckAutoCenter()) {
+    dialog->CenterWindow();
+  }
+  return bResult;
+}
+
+BOOL CDialog::CheckAutoCenter() {
+  // The style of the template: DIALOGEX keeps it after its version, signature, help ID and
+  // extended style; a plain DLGTEMPLATE starts with it.
+  const std::span<const std::uint8_t> data =
+      m_lpszTemplateName ? findTemplate(m_lpszTemplateName) : std::span<const std::uint8_t>{};
+  if (data.size() < 16) return TRUE;
+  const bool extended = data[2] == 0xFF && data[3] == 0xFF;
+  const std::size_t at = extended ? 12 : 0;
+  const DWORD dwStyle = static_cast<DWORD>(data[at]) | (static_cast<DWORD>(data[at + 1]) << 8) |
+                        (static_cast<DWORD>(data[at + 2]) << 16) | (static_cast<DWORD>(data[at + 3]) << 24);
+  return (dwStyle & (DS_CENTER | DS_CENTERMOUSE | DS_ABSALIGN)) == 0 ? TRUE : FALSE;
 }
 
 INT_PTR CDialog::DoModal() {

@@ -33,6 +33,8 @@ class CDialog : public CWnd {
   void GotoDlgCtrl(CWnd* pWndCtrl);
 
   BOOL PreTranslateMessage(MSG* pMsg) override;
+  // FALSE when the template places the dialog itself (DS_CENTER, DS_CENTERMOUSE, DS_ABSALIGN).
+  BOOL CheckAutoCenter() override;
 
   // Runs at WM_INITDIALOG: fills the controls (UpdateData(FALSE)). TRUE lets the dialog manager
   // give the focus to the first tab stop.

@@ -423,6 +423,52 @@ BOOL CWnd::EnableWindow(BOOL bEnable) { return ::EnableWindow(m_hWnd, bEnable); 
 BOOL CWnd::IsWindowEnabled() const { return ::IsWindowEnabled(m_hWnd); }
 BOOL CWnd::IsIconic() const { return ::IsIconic(m_hWnd); }
 
+BOOL CWnd::CheckAutoCenter() { return TRUE; }
+
+void CWnd::CenterWindow(CWnd* pAlternateOwner) {
+  const DWORD dwStyle = GetStyle();
+  HWND hWndCenter = pAlternateOwner
+                        ? pAlternateOwner->m_hWnd
+                        : ((dwStyle & WS_CHILD) ? ::GetParent(m_hWnd) : ::GetWindow(m_hWnd, GW_OWNER));
+  if (hWndCenter && !(dwStyle & WS_CHILD)) {
+    // A hidden or minimized owner gives no place to centre over.
+    if (!::IsWindowVisible(hWndCenter) || ::IsIconic(hWndCenter)) hWndCenter = nullptr;
+  }
+  CRect rcDlg;
+  GetWindowRect(&rcDlg);
+  CRect rcArea;
+  CRect rcCenter;
+  if (dwStyle & WS_CHILD) {
+    HWND hWndParent = ::GetParent(m_hWnd);
+    ::GetClientRect(hWndParent, &rcArea);
+    rcCenter = rcArea;
+    if (hWndCenter && hWndCenter != hWndParent) {
+      ::GetClientRect(hWndCenter, &rcCenter);
+      ::MapWindowPoints(hWndCenter, hWndParent, reinterpret_cast<LPPOINT>(&rcCenter), 2);
+    }
+    ::MapWindowPoints(hWndParent, nullptr, reinterpret_cast<LPPOINT>(&rcArea), 2);
+    ::MapWindowPoints(hWndParent, nullptr, reinterpret_cast<LPPOINT>(&rcCenter), 2);
+  } else {
+    ::SystemParametersInfo(SPI_GETWORKAREA, 0, &rcArea, 0);
+    rcCenter = rcArea;
+    if (hWndCenter) ::GetWindowRect(hWndCenter, &rcCenter);
+  }
+  // The centre of the reference, then moved back inside the area where it would leave it.
+  int xLeft = (rcCenter.left + rcCenter.right) / 2 - rcDlg.Width() / 2;
+  int yTop = (rcCenter.top + rcCenter.bottom) / 2 - rcDlg.Height() / 2;
+  if (xLeft + rcDlg.Width() > rcArea.right) xLeft = rcArea.right - rcDlg.Width();
+  if (xLeft < rcArea.left) xLeft = rcArea.left;
+  if (yTop + rcDlg.Height() > rcArea.bottom) yTop = rcArea.bottom - rcDlg.Height();
+  if (yTop < rcArea.top) yTop = rcArea.top;
+  if (dwStyle & WS_CHILD) {
+    POINT pt{xLeft, yTop};
+    ::ScreenToClient(::GetParent(m_hWnd), &pt);
+    xLeft = pt.x;
+    yTop = pt.y;
+  }
+  ::SetWindowPos(m_hWnd, nullptr, xLeft, yTop, -1, -1, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void CWnd::Invalidate(BOOL bErase) { ::InvalidateRect(m_hWnd, nullptr, bErase); }
 void CWnd::InvalidateRect(LPCRECT lpRect, BOOL bErase) { ::InvalidateRect(m_hWnd, lpRect, bErase); }
 void CWnd::ValidateRect(LPCRECT lpRect) { ::ValidateRect(m_hWnd, lpRect); }

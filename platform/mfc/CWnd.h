@@ -100,6 +100,13 @@ class CWnd : public CCmdTarget {
   BOOL EnableWindow(BOOL bEnable = TRUE);
   BOOL IsWindowEnabled() const;
   BOOL IsIconic() const;
+  // Centres the window over pAlternateOwner, else over its parent (a child) or its owner (a
+  // pop-up), else over the work area, kept inside the work area (MFC's documented behaviour). An
+  // owner that is hidden or minimized counts as none.
+  void CenterWindow(CWnd* pAlternateOwner = nullptr);
+  // Whether the framework centres the window after WM_INITDIALOG when initialising neither moved
+  // nor showed it; TRUE here, CDialog asks its template.
+  virtual BOOL CheckAutoCenter();
 
   // Painting.
   void Invalidate(BOOL bErase = TRUE);

@@ -9,6 +9,7 @@
 #include "platform/rc/resources.h"
 #include "platform/win32/controls/ControlState.h"
 #include "platform/win32/gdi/surface.h"
+#include "platform/win32/user/layer_hooks.h"
 
 namespace platform::controls::detail {
 
@@ -209,16 +210,18 @@ void suppress(HWND tip, TooltipState& s, int tool) {
   if (tool >= 0) SetTimer(tip, kLeaveTimer, kLeavePollMs, nullptr);
 }
 
-// Whether the pointer is over the tool now, whatever the owner relayed last.
-bool pointerOn(TooltipState& s, int tool) {
+// The tool under the pointer now, whatever the owner relayed last; -1 for none.
+int toolUnderPointer(TooltipState& s) {
   POINT cursor{};
   GetCursorPos(&cursor);
   HWND under = WindowFromPoint(cursor);
-  if (!under) return false;
+  if (!under) return -1;
   POINT pt = cursor;
   ScreenToClient(under, &pt);
-  return toolAt(s, under, pt) == tool;
+  return toolAt(s, under, pt);
 }
+
+bool pointerOn(TooltipState& s, int tool) { return toolUnderPointer(s) == tool; }
 
 void checkLeft(HWND tip, TooltipState& s) {
   if (s.suppressed >= 0) {
@@ -240,6 +243,20 @@ void show(HWND tip, TooltipState& s, int index) {
   InvalidateRect(tip, nullptr, TRUE);
   UpdateWindow(tip);
   if (s.autopop) SetTimer(tip, kAutopopTimer, s.autopop, nullptr);
+}
+
+// The pointer moved, over any window or off them all. A tip hides as soon as the pointer has left
+// every tool, as Windows' tooltip control does: the owner relays only what reaches its own window,
+// so a pointer gone to the dialog's background would otherwise leave the tip up until it pops.
+// A pointer on another tool is the owner's to relay, which shows that tool's tip after the
+// reshow delay.
+void pointerMoved(HWND tip) {
+  std::shared_ptr<TooltipState> sp = states().find(tip);
+  if (!sp || (sp->shown < 0 && sp->pending < 0)) return;
+  TooltipState& s = *sp;
+  const int tool = toolUnderPointer(s);
+  if (s.pending >= 0 && tool != s.pending) cancel(tip, s);
+  if (s.shown >= 0 && tool < 0) hide(tip, s);
 }
 
 void relay(HWND tip, TooltipState& s, const MSG* msg) {
@@ -332,12 +349,18 @@ void paint(HWND tip, TooltipState& s) {
 }
 
 LRESULT CALLBACK tooltipProc(HWND tip, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) states().create(tip);
+  if (msg == WM_NCCREATE) {
+    states().create(tip);
+    platform::user::SetPointerWatcher(tip, [tip] { pointerMoved(tip); });
+  }
   std::shared_ptr<TooltipState> sp = states().find(tip);
   if (!sp) return DefWindowProcA(tip, msg, wParam, lParam);
   TooltipState& s = *sp;
   switch (msg) {
-    case WM_NCDESTROY: states().erase(tip); return DefWindowProcA(tip, msg, wParam, lParam);
+    case WM_NCDESTROY:
+      platform::user::SetPointerWatcher(tip, {});
+      states().erase(tip);
+      return DefWindowProcA(tip, msg, wParam, lParam);
     case WM_NCHITTEST: return HTTRANSPARENT;
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
     case WM_ERASEBKGND: return TRUE;

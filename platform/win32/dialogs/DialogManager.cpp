@@ -210,8 +210,9 @@ POINT placeDialog(const DialogTemplate& t, HWND owner, SIZE windowSize, POINT ma
     // Centred in the work area, so that no panel of the desktop covers part of the dialog.
     RECT area{};
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
-    return {area.left + (area.right - area.left - windowSize.cx) / 2,
-            area.top + (area.bottom - area.top - windowSize.cy) / 2};
+    // A dialog larger than the work area keeps its top-left corner, and so its caption, inside it.
+    return {std::max(area.left, area.left + (area.right - area.left - windowSize.cx) / 2),
+            std::max(area.top, area.top + (area.bottom - area.top - windowSize.cy) / 2)};
   }
   // Template coordinates are relative to the owner's client area unless DS_ABSALIGN.
   if (owner && !(t.style & DS_ABSALIGN)) ClientToScreen(owner, &mapped);

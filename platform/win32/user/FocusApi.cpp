@@ -12,6 +12,26 @@ bool inTree(const Lock& lock, HWND root, HWND hwnd) {
 
 HWND alive(const Lock& lock, HWND hwnd) { return lockedState(lock).lookup(hwnd) ? hwnd : nullptr; }
 
+// Windows works out the cursor again when the capture ends, as after a move of the mouse: while
+// captured no window was asked, so a pointer that left the capturing window keeps that window's
+// cursor until the window now under it sets its own (WM_SETCURSOR).
+void refreshCursorUnderPointer(const QueuePtr& q) {
+  State& s = state();
+  HWND top = nullptr;
+  POINT cursor{};
+  {
+    Lock lock(s.mutex);
+    if (s.lookup(q->capture)) return;
+    if (WindowPtr root = rootOf(lock, s.lookup(q->mouseWindow))) top = root->handle;
+    cursor = s.cursorPos;
+  }
+  if (!top) return;
+  const Hit under = hitTest(top, cursor, true);
+  if (!under.hwnd) return;
+  send(under.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(under.hwnd),
+       MAKELPARAM(static_cast<WORD>(under.code), static_cast<WORD>(WM_MOUSEMOVE)));
+}
+
 }  // namespace
 
 WindowPtr topLevelForSurface(const Lock& lock, display::SurfaceId surface) {
@@ -263,7 +283,10 @@ BOOL ReleaseCapture() {
     q->capture = nullptr;
   }
   platform::display::GetBackend().grabPointer(0);
-  if (old) send(old, WM_CAPTURECHANGED, 0, 0);
+  if (old) {
+    send(old, WM_CAPTURECHANGED, 0, 0);
+    refreshCursorUnderPointer(q);
+  }
   return TRUE;
 }
 

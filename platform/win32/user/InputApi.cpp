@@ -273,6 +273,19 @@ std::vector<MSG> keyEvent(const display::Event& e) {
   return {MSG{target, msg, static_cast<WPARAM>(vk), lp, static_cast<DWORD>(e.timeMs), s.cursorPos}};
 }
 
+// Runs the thread's pointer watchers, with the lock released, dropping those of dead windows.
+void notifyPointerWatchers() {
+  QueuePtr q = currentQueue();
+  State& s = state();
+  std::vector<PointerWatcher> due;
+  {
+    Lock lock(s.mutex);
+    std::erase_if(q->pointerWatchers, [&s](const auto& entry) { return !s.lookup(entry.first); });
+    for (const auto& entry : q->pointerWatchers) due.push_back(entry.second);
+  }
+  for (const auto& watcher : due) watcher();
+}
+
 }  // namespace
 
 Hit hitTest(HWND hwnd, POINT screen, bool forMouse) {
@@ -312,11 +325,19 @@ Hit hitTest(HWND hwnd, POINT screen, bool forMouse) {
 std::vector<MSG> translateEvent(const display::Event& e) {
   using display::EventKind;
   switch (e.kind) {
-    case EventKind::MouseMove:
+    case EventKind::MouseMove: {
+      std::vector<MSG> out = mouseEvent(e);
+      notifyPointerWatchers();
+      return out;
+    }
     case EventKind::ButtonDown:
     case EventKind::ButtonUp: return mouseEvent(e);
     case EventKind::Wheel: return wheelEvent(e);
-    case EventKind::PointerLeft: return pointerLeft(e);
+    case EventKind::PointerLeft: {
+      std::vector<MSG> out = pointerLeft(e);
+      notifyPointerWatchers();
+      return out;
+    }
     case EventKind::KeyDown:
     case EventKind::KeyUp: return keyEvent(e);
     case EventKind::KeyboardState: refreshModifierKeys(e.modifiers); return {};
@@ -487,6 +508,14 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track) {
 }
 
 BOOL _TrackMouseEvent(LPTRACKMOUSEEVENT track) { return TrackMouseEvent(track); }
+
+void platform::user::SetPointerWatcher(HWND hwnd, PointerWatcher watcher) {
+  QueuePtr q = currentQueue();
+  Lock lock(state().mutex);
+  auto& watchers = q->pointerWatchers;
+  std::erase_if(watchers, [hwnd](const auto& entry) { return entry.first == hwnd; });
+  if (watcher) watchers.emplace_back(hwnd, std::move(watcher));
+}
 
 BOOL MessageBeep(UINT) {
   // There is no sound here; the call succeeds as it does on a machine without a speaker.

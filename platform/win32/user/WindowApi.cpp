@@ -334,8 +334,10 @@ void ResetThreadForTesting() {
   me->focus = me->active = me->capture = me->mouseWindow = nullptr;
   me->cursor = nullptr;
   me->tracking = MouseTracking{};
+  me->pointerWatchers.clear();
   me->lastClick = LastClick{};
   std::fill(std::begin(s.keys), std::end(s.keys), BYTE{0});
+  s.lastInputFromKeyboard = false;
   std::erase_if(s.classes, [](const auto& c) { return !c->system; });
 }
 

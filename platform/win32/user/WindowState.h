@@ -148,6 +148,7 @@ class ThreadQueue {
   LastClick lastClick;
   HWND mouseWindow = nullptr;  // the window the pointer was last over
   MSG lastMessage{};           // for GetMessageTime / GetMessagePos
+  std::vector<std::pair<HWND, PointerWatcher>> pointerWatchers;
   std::condition_variable wakeUp;
   bool waitingInBackend = false;
   bool waiting = false;

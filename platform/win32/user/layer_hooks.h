@@ -38,6 +38,13 @@ void SetSystemMenuHandler(SystemMenuHandler handler);
 using WindowCreationHook = std::function<void(HWND hwnd)>;
 void SetWindowCreationHook(WindowCreationHook hook);
 
+// Calls `watcher` on the calling thread after each move of the pointer over its windows or off
+// them, whichever window is under it now. The tooltip control hides a tip as soon as the pointer
+// leaves its tool, as Windows' does, though the tool's owner relays only what reaches its own
+// window. One watcher per window; an empty function removes it, and so does the window's end.
+using PointerWatcher = std::function<void()>;
+void SetPointerWatcher(HWND hwnd, PointerWatcher watcher);
+
 // The framebuffer a top-level window paints into (null for a child or a dead handle). Owned by the
 // window layer; valid until the window is destroyed.
 platform::gdi::Surface* GetWindowSurface(HWND topLevel);

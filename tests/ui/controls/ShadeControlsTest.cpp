@@ -323,6 +323,8 @@ TEST_F(ShadeControlsTest, DisabledButtonDrawsItsCaptionTwiceAndItsDisabledIcon) 
 
 TEST_F(ShadeControlsTest, FocusFrameDotsInsideTheMargin) {
   ShadeProbe& help = m_dlg->m_btnHelp;
+  // The frame is a keyboard cue: it shows once the dialog shows those, as after a key.
+  m_dlg->SendMessage(WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
   help.SetFocus();
   pumpUntilIdle();
   ASSERT_TRUE(help.m_nLastState & ODS_FOCUS);

@@ -108,6 +108,31 @@ TEST_F(TooltipTest, LeavingTheWindowDuringTheDelayShowsNothing) {
   EXPECT_TRUE(IsWindowVisible(m_tip));
 }
 
+// The owner relays only what reaches the tool's own window, yet the tip goes as soon as the
+// pointer leaves the tool, whichever window it goes to: the owner's background, another window
+// of the program, or off the program's windows.
+TEST_F(TooltipTest, LeavingTheToolForAnyWindowHidesTheTipAtOnce) {
+  HWND other = createWindow(WS_POPUP | WS_VISIBLE, {700, 100, 900, 300});
+  ASSERT_TRUE(addWindowTool("Tip"));
+  const struct {
+    const char* where;
+    POINT screen;
+  } away[] = {{"the owner's background", toScreen(m_parent, {400, 300})},
+              {"another window", {800, 200}},
+              {"no window of the program", {1100, 900}}};
+  for (const auto& a : away) {
+    relayMove(m_tool, {30, 10});
+    advance(500);
+    ASSERT_TRUE(IsWindowVisible(m_tip)) << a.where;
+    screen().moveMouse(a.screen);
+    pumpUntilIdle();
+    EXPECT_FALSE(IsWindowVisible(m_tip)) << a.where;
+    // Back on the tool, the tip shows again after the initial delay.
+    advance(1000);
+  }
+  DestroyWindow(other);
+}
+
 TEST_F(TooltipTest, EmptyTextOrInactiveShowsNothing) {
   ASSERT_TRUE(addWindowTool(""));
   relayMove(m_tool, {30, 10});
