@@ -21,9 +21,12 @@
 #define IDI_BLOCKED_HOVER 159
 #define IDI_UNBLOCKED_HOVER 160
 
-// Bitmaps.
+// Bitmaps, and the same pictures drawn for twice the resolution, which screens of 144 DPI and more
+// show.
 #define IDB_BANNER 141
 #define IDB_ABOUT_LOGO 142
+#define IDB_BANNER_2X 143
+#define IDB_ABOUT_LOGO_2X 144
 
 // Controls of the main dialog. The hidden "Unblock Corvane" button keeps the identifier 3.
 #define IDC_UNBLOCK_BUTTON 3

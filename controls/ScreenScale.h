@@ -10,3 +10,6 @@ int GetScreenDpi();
 
 // A length drawn for 96 DPI, at the screen's resolution.
 int ScaleToScreen(int nPixelsAt96);
+
+// From this resolution on the dialogs show their pictures drawn for 192 DPI, shrunk to the size.
+inline constexpr int kSharpPictureDpi = 144;

@@ -31,8 +31,54 @@ constexpr DWORD kTrackMouseEventSize = sizeof(TRACKMOUSEEVENT);
 // long tips do not run across the screen.
 constexpr int kMaxTipWidth = 300;
 
+// An icon group resource's directory (GRPICONDIR and its GRPICONDIRENTRY records).
+#pragma pack(push, 2)
+struct IconGroupEntry {
+  BYTE bWidth;  // 0 for 256 pixels or more
+  BYTE bHeight;
+  BYTE bColorCount;
+  BYTE bReserved;
+  WORD wPlanes;
+  WORD wBitCount;
+  DWORD dwBytesInRes;
+  WORD nId;
+};
+struct IconGroupHeader {
+  WORD idReserved;
+  WORD idType;
+  WORD idCount;
+};
+#pragma pack(pop)
+
+// The size a button picture has on a 96 DPI screen: its group's smallest image. The group's other
+// images are the same picture drawn for scaled screens. 0 when the group cannot be read.
+int IconSizeAt96(UINT nID) {
+  HINSTANCE hInst = AfxGetResourceHandle();
+  HRSRC hGroup = FindResource(hInst, MAKEINTRESOURCE(nID & 0xFFFF), RT_GROUP_ICON);
+  if (hGroup == nullptr) return 0;
+  const DWORD cbGroup = SizeofResource(hInst, hGroup);
+  const BYTE* pGroup = static_cast<const BYTE*>(LockResource(LoadResource(hInst, hGroup)));
+  if (pGroup == nullptr || cbGroup < sizeof(IconGroupHeader)) return 0;
+  IconGroupHeader header;
+  std::memcpy(&header, pGroup, sizeof header);
+  int nSmallest = 0;
+  for (WORD i = 0; i < header.idCount; ++i) {
+    const DWORD offset = sizeof(IconGroupHeader) + i * sizeof(IconGroupEntry);
+    if (offset + sizeof(IconGroupEntry) > cbGroup) break;
+    IconGroupEntry entry;
+    std::memcpy(&entry, pGroup + offset, sizeof entry);
+    const int nWidth = entry.bWidth == 0 ? 256 : entry.bWidth;
+    if (nSmallest == 0 || nWidth < nSmallest) nSmallest = nWidth;
+  }
+  return nSmallest;
+}
+
+// The button's picture at the screen's resolution: the group's image of that size when it has
+// one, so that a scaled screen shows a picture drawn for it rather than a small one or a blurred one.
 HICON LoadButtonIcon(UINT nID) {
-  return static_cast<HICON>(LoadImage(AfxGetResourceHandle(), MAKEINTRESOURCE(nID & 0xFFFF), IMAGE_ICON, 0, 0, 0));
+  const int nSize = ScaleToScreen(IconSizeAt96(nID));
+  return static_cast<HICON>(
+      LoadImage(AfxGetResourceHandle(), MAKEINTRESOURCE(nID & 0xFFFF), IMAGE_ICON, nSize, nSize, 0));
 }
 
 }  // namespace

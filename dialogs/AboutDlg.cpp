@@ -32,7 +32,28 @@ BOOL CAboutDlg::OnInitDialog() {
   m_fontTitle.CreateFont(ScaleToScreen(16), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                          CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, 0, "MS Shell Dlg");
   m_lblTitle.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_fontTitle.GetSafeHandle()), TRUE);
+  ShowSharpLogo();
   return TRUE;
+}
+
+void CAboutDlg::ShowSharpLogo() {
+  // The template's logo is drawn for 96 DPI; from 144 DPI on the picture drawn for twice that
+  // resolution takes its place at the screen's scale.
+  if (GetScreenDpi() < kSharpPictureDpi) return;
+  for (HWND hChild = ::GetWindow(m_hWnd, GW_CHILD); hChild != nullptr;
+       hChild = ::GetWindow(hChild, GW_HWNDNEXT)) {
+    if ((::GetWindowLong(hChild, GWL_STYLE) & SS_TYPEMASK) != SS_BITMAP) continue;
+    const int nSize = ScaleToScreen(kLogoSize);
+    HBITMAP hLogo =
+        static_cast<HBITMAP>(::LoadImage(AfxGetResourceHandle(), MAKEINTRESOURCE(IDB_ABOUT_LOGO_2X),
+                                         IMAGE_BITMAP, nSize, nSize, LR_DEFAULTCOLOR));
+    if (hLogo == nullptr) return;
+    // The control frees the picture it loaded from the template; this one is the dialog's.
+    ::SendMessage(hChild, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(hLogo));
+    m_bmpLogo.DeleteObject();
+    m_bmpLogo.Attach(hLogo);
+    return;
+  }
 }
 
 void CAboutDlg::OnPaint() {

@@ -25,6 +25,13 @@ class CAboutDlg : public CDialog {
   CStaticHyperLink m_linkWebSite;
 
  private:
+  // The logo's side in pixels at 96 DPI.
+  static constexpr int kLogoSize = 64;
+
+  void ShowSharpLogo();
+
   // The title's font; it outlives the title label, whose window goes with the dialog's.
   CFont m_fontTitle;
+  // The logo drawn for a scaled screen, when the dialog shows it.
+  CBitmap m_bmpLogo;
 };

@@ -298,16 +298,19 @@ void CLintelDlg::ResizeControls(int cx, int /*cy*/) {
 }
 
 void CLintelDlg::ScaleBannerPicture(int cx, int cy) {
-  // At 96 DPI the picture shows pixel for pixel; on a scaled screen it is stretched with the dialog
-  // (the picture control then keeps the size just given to it).
-  if (GetScreenDpi() <= 96) return;
+  // At 96 DPI the picture shows pixel for pixel; on a scaled screen it is sized with the dialog
+  // (the picture control then keeps the size just given to it). From 144 DPI on it is the picture
+  // drawn for twice the resolution, which stays sharp; below that the 96 DPI one is stretched.
+  const int nDpi = GetScreenDpi();
+  if (nDpi <= 96) return;
   BITMAP bm{};
   if (m_bmpBannerScaled.GetSafeHandle() != nullptr && m_bmpBannerScaled.GetBitmap(&bm) && bm.bmWidth == cx &&
       bm.bmHeight == cy) {
     return;
   }
-  HBITMAP hScaled = static_cast<HBITMAP>(::LoadImage(AfxGetResourceHandle(), MAKEINTRESOURCE(IDB_BANNER),
-                                                     IMAGE_BITMAP, cx, cy, LR_DEFAULTCOLOR));
+  const UINT nBitmap = nDpi >= kSharpPictureDpi ? IDB_BANNER_2X : IDB_BANNER;
+  HBITMAP hScaled = static_cast<HBITMAP>(
+      ::LoadImage(AfxGetResourceHandle(), MAKEINTRESOURCE(nBitmap), IMAGE_BITMAP, cx, cy, LR_DEFAULTCOLOR));
   if (hScaled == nullptr) return;
   m_picBanner.SetBitmap(hScaled);
   m_bmpBannerScaled.DeleteObject();

@@ -126,16 +126,20 @@ SHIELD_BOX = {
     64: (7, 3, 57, 61),
     72: (8, 3, 64, 69),
     128: (13, 5, 115, 123),
+    192: (20, 7, 173, 184),
     256: (26, 10, 230, 246),
 }
-HOVER_BASE = {34: 32, 130: 128}
+# The hover sizes and the size each grows from, at 1x, 1.5x and 2x: 2, 3 or 4 pixels larger.
+HOVER_BASE = {34: 32, 51: 48, 68: 64, 130: 128, 195: 192, 260: 256}
 
 
 def shield_box(size):
     if size in SHIELD_BOX:
         return SHIELD_BOX[size]
-    x0, y0, x1, y1 = SHIELD_BOX[HOVER_BASE[size]]
-    return (x0, y0, x1 + 2, y1 + 2)
+    base = HOVER_BASE[size]
+    x0, y0, x1, y1 = SHIELD_BOX[base]
+    grow = size - base
+    return (x0, y0, x1 + grow, y1 + grow)
 
 
 def shield_path(x0, y0, x1, y1, corner):
@@ -277,15 +281,16 @@ def shield_icon(size, palette, emblem, mark_colour):
 
 def help_icon(size, palette):
     svg = Svg(size, size)
+    s = size / 24
     c = size / 2
-    r = c - 1
+    r = c - s
     disc = "M%s,%s a%s,%s 0 1,0 %s,0 a%s,%s 0 1,0 -%s,0 Z" % (
         num(c - r), num(c), num(r), num(r), num(2 * r), num(r), num(r), num(2 * r))
     clip = gradient_fill(svg, disc, palette, c - r, c + r)
-    outline(svg, disc, clip, palette, 1)
+    outline(svg, disc, clip, palette, round(s))
     # The question mark drawn as shapes, not as a glyph of some font, on the 24-pixel grid it is
-    # used at: a round hook, then a stem and a dot whose straight edges fall on pixel edges.
-    s = size / 24
+    # used at: a round hook, then a stem and a dot whose straight edges fall on pixel edges (at 1.5x
+    # on half pixels, which the larger size hides).
     hook = "M8.6,9.8 C8.6,7.3 10.2,5.8 12,5.8 C14.1,5.8 15.5,7.2 15.5,9.1 C15.5,11.2 13.3,11.5 12.35,12.7"
     svg.add('<path d="%s" transform="scale(%s)" fill="none" stroke="%s" stroke-width="2.3" '
             'stroke-linecap="round" stroke-linejoin="round"/>' % (hook, num(s), WHITE))
@@ -302,8 +307,10 @@ LINK_STRIP_TOP = 80
 FONT = "Liberation Sans, Arial, DejaVu Sans, sans-serif"
 
 
-def banner():
-    svg = Svg(BANNER_W, BANNER_H)
+def banner(scale=1):
+    """The banner at 96 DPI (scale 1) or drawn for twice the resolution (scale 2): the same layout,
+    the emblem the application icon's own image of its size."""
+    svg = Svg(BANNER_W * scale, BANNER_H * scale)
     band = '<linearGradient id="band" gradientUnits="userSpaceOnUse" x1="0" y1="0" x2="%d" y2="0">' \
            '<stop offset="0" stop-color="#14213A"/><stop offset="0.55" stop-color="#22324B"/>' \
            '<stop offset="1" stop-color="#34455C"/></linearGradient>' % BANNER_W
@@ -311,6 +318,7 @@ def banner():
             '<stop offset="0" stop-color="#FFFFFF" stop-opacity="0.07"/>' \
             '<stop offset="1" stop-color="#FFFFFF" stop-opacity="0"/></linearGradient>' % LINK_STRIP_TOP
     svg.defs += [band, sheen]
+    svg.add('<g transform="scale(%d)">' % scale)
     svg.add('<rect width="%d" height="%d" fill="url(#band)"/>' % (BANNER_W, BANNER_H))
     svg.add('<rect width="%d" height="%d" fill="url(#sheen)"/>' % (BANNER_W, LINK_STRIP_TOP))
 
@@ -322,8 +330,12 @@ def banner():
     svg.add('<g clip-path="url(#upper)" fill="none" stroke="#FFFFFF" stroke-width="2">%s</g>' % rings)
     svg.add('<circle cx="452" cy="40" r="15" fill="#FFFFFF" fill-opacity="0.05"/>')
 
-    # The shield emblem at the left, as the application icon draws it at 64 pixels.
-    svg.add('<g transform="translate(10,9)">%s</g>' % inner_svg(app_icon(64)))
+    svg.add('</g>')
+
+    # The shield emblem at the left, as the application icon draws it at 64 pixels (128 at 2x).
+    svg.add('<g transform="translate(%d,%d)">%s</g>' % (10 * scale, 9 * scale, inner_svg(app_icon(64 * scale))))
+
+    svg.add('<g transform="scale(%d)">' % scale)
 
     svg.add('<text x="80" y="42" font-family="%s" font-weight="bold" font-size="30" fill="#FFFFFF">'
             'Corvane Blocker</text>' % FONT)
@@ -332,11 +344,12 @@ def banner():
     # A hairline marks the top of the plain strip that carries the links.
     svg.add('<rect x="0" y="%d" width="%d" height="1" fill="#FFFFFF" fill-opacity="0.06"/>'
             % (LINK_STRIP_TOP, BANNER_W))
+    svg.add('</g>')
     return svg.text()
 
 
-def about_logo():
-    size = 64
+def about_logo(scale=1):
+    size = 64 * scale
     svg = Svg(size, size)
     # Opaque: the About box's shading runs from near white at the top left to light grey at the
     # bottom right, and across the logo's place it goes from about F7 to F1.
@@ -344,14 +357,14 @@ def about_logo():
                'y2="64"><stop offset="0" stop-color="#F7F7F7"/><stop offset="1" stop-color="#F1F1F1"/>' \
                '</linearGradient>'
     svg.defs.append(backdrop)
-    svg.add('<rect width="64" height="64" fill="url(#backdrop)"/>')
-    x0, y0, x1, y1 = shield_box(64)
+    svg.add('<rect width="%d" height="%d" fill="url(#backdrop)" transform="scale(%d)"/>' % (64, 64, scale))
+    x0, y0, x1, y1 = shield_box(size)
     # A soft shadow below the shield lifts it off the light background.
-    svg.defs.append('<filter id="soft" x="-20%" y="-20%" width="140%" height="140%">'
-                    '<feGaussianBlur stdDeviation="1.6"/></filter>')
+    svg.defs.append('<filter id="soft" x="-20%%" y="-20%%" width="140%%" height="140%%">'
+                    '<feGaussianBlur stdDeviation="%s"/></filter>' % num(1.6 * scale))
     svg.add('<path d="%s" fill="#000000" fill-opacity="0.22" filter="url(#soft)" '
-            'transform="translate(0,1.5)"/>' % shield_path(x0, y0, x1, y1, (x1 - x0) * 0.07))
-    svg.add(inner_svg(app_icon(64)))
+            'transform="translate(0,%s)"/>' % (shield_path(x0, y0, x1, y1, (x1 - x0) * 0.07), num(1.5 * scale)))
+    svg.add(inner_svg(app_icon(size)))
     return svg.text()
 
 
@@ -370,41 +383,50 @@ def pictures():
     unblock_off = lambda size: shield_icon(size, GREY, check_mark, DISABLED_MARK)
     return [
         ("CorvaneBlocker.ico", [(s, app_icon(s)) for s in (256, 128, 72, 64, 48, 32, 24, 16)]),
-        ("help.ico", [(24, help_icon(24, HELP))]),
-        ("help_hover.ico", [(24, help_icon(24, lifted(HELP)))]),
-        ("block.ico", [(32, block(32))]),
-        ("block_disabled.ico", [(32, block_off(32))]),
-        ("block_hover.ico", [(34, block(34, True))]),
-        ("unblock.ico", [(32, unblock(32))]),
-        ("unblock_disabled.ico", [(32, unblock_off(32))]),
-        ("unblock_hover.ico", [(34, unblock(34, True))]),
-        ("blocked.ico", [(128, block(128))]),
-        ("blocked_hover.ico", [(130, block(130, True))]),
-        ("unblocked.ico", [(128, unblock(128))]),
-        ("unblocked_hover.ico", [(130, unblock(130, True))]),
+        ("help.ico", [(s, help_icon(s, HELP)) for s in sizes_of("help.ico")]),
+        ("help_hover.ico", [(s, help_icon(s, lifted(HELP))) for s in sizes_of("help_hover.ico")]),
+        ("block.ico", [(s, block(s)) for s in sizes_of("block.ico")]),
+        ("block_disabled.ico", [(s, block_off(s)) for s in sizes_of("block_disabled.ico")]),
+        ("block_hover.ico", [(s, block(s, True)) for s in sizes_of("block_hover.ico")]),
+        ("unblock.ico", [(s, unblock(s)) for s in sizes_of("unblock.ico")]),
+        ("unblock_disabled.ico", [(s, unblock_off(s)) for s in sizes_of("unblock_disabled.ico")]),
+        ("unblock_hover.ico", [(s, unblock(s, True)) for s in sizes_of("unblock_hover.ico")]),
+        ("blocked.ico", [(s, block(s)) for s in sizes_of("blocked.ico")]),
+        ("blocked_hover.ico", [(s, block(s, True)) for s in sizes_of("blocked_hover.ico")]),
+        ("unblocked.ico", [(s, unblock(s)) for s in sizes_of("unblocked.ico")]),
+        ("unblocked_hover.ico", [(s, unblock(s, True)) for s in sizes_of("unblocked_hover.ico")]),
         ("banner.bmp", [(None, banner())]),
+        ("banner_2x.bmp", [(None, banner(2))]),
         ("about_logo.bmp", [(None, about_logo())]),
+        ("about_logo_2x.bmp", [(None, about_logo(2))]),
     ]
 
 
+def sizes_of(file_name):
+    return EXPECTED[file_name][1]
+
+
 # What each file must hold: the resource identifier the program loads it by (group icon or
-# bitmap), the image sizes in order, and the bits per pixel.
+# bitmap), the image sizes in order, and the bits per pixel. A button picture's first size is the
+# one it has at 96 DPI; the next two are the same picture drawn for 144 and 192 DPI.
 EXPECTED = {
     "CorvaneBlocker.ico": (128, [256, 128, 72, 64, 48, 32, 24, 16], 32),
-    "help.ico": (147, [24], 32),
-    "help_hover.ico": (148, [24], 32),
-    "block.ico": (151, [32], 32),
-    "block_disabled.ico": (152, [32], 32),
-    "block_hover.ico": (153, [34], 32),
-    "unblock.ico": (155, [32], 32),
-    "unblock_disabled.ico": (156, [32], 32),
-    "unblock_hover.ico": (157, [34], 32),
-    "blocked.ico": (154, [128], 32),
-    "blocked_hover.ico": (159, [130], 32),
-    "unblocked.ico": (158, [128], 32),
-    "unblocked_hover.ico": (160, [130], 32),
+    "help.ico": (147, [24, 36, 48], 32),
+    "help_hover.ico": (148, [24, 36, 48], 32),
+    "block.ico": (151, [32, 48, 64], 32),
+    "block_disabled.ico": (152, [32, 48, 64], 32),
+    "block_hover.ico": (153, [34, 51, 68], 32),
+    "unblock.ico": (155, [32, 48, 64], 32),
+    "unblock_disabled.ico": (156, [32, 48, 64], 32),
+    "unblock_hover.ico": (157, [34, 51, 68], 32),
+    "blocked.ico": (154, [128, 192, 256], 32),
+    "blocked_hover.ico": (159, [130, 195, 260], 32),
+    "unblocked.ico": (158, [128, 192, 256], 32),
+    "unblocked_hover.ico": (160, [130, 195, 260], 32),
     "banner.bmp": (141, (BANNER_W, BANNER_H), 32),
+    "banner_2x.bmp": (143, (2 * BANNER_W, 2 * BANNER_H), 32),
     "about_logo.bmp": (142, (64, 64), 24),
+    "about_logo_2x.bmp": (144, (128, 128), 24),
 }
 
 
@@ -521,7 +543,9 @@ def write_ico(path, images):
     entries = b""
     blobs = b""
     for width, height, blob in images:
-        entries += struct.pack("<BBBBHHII", width % 256, height % 256, 0, 0, 1, 32, len(blob), offset)
+        # 0 stands for 256 pixels or more; a larger image's own PNG header gives its size.
+        entries += struct.pack("<BBBBHHII", 0 if width >= 256 else width, 0 if height >= 256 else height, 0, 0, 1,
+                               32, len(blob), offset)
         offset += len(blob)
         blobs += blob
     with open(path, "wb") as out:
@@ -588,7 +612,7 @@ def check_ico(path, sizes, bits):
         entry = struct.unpack_from("<BBBBHHII", data, 6 + 16 * index)
         w, h, colours, _, planes, bit_count, length, offset = entry
         where = "image %d" % (index + 1)
-        if (w or 256, h or 256) != (size, size) or colours != 0 or planes != 1 or bit_count != bits:
+        if (w or 256, h or 256) != (min(size, 256),) * 2 or colours != 0 or planes != 1 or bit_count != bits:
             return "%s: directory says %dx%d, %d colours, %d planes, %d bpp" % (
                 where, w or 256, h or 256, colours, planes, bit_count)
         blob = data[offset:offset + length]

@@ -630,8 +630,9 @@ class ScriptCompiler {
     group.u16(static_cast<std::uint16_t>(ico.images.size()));
     for (const IconFileImage& image : ico.images) {
       const std::uint16_t id = ++m_lastIconImage;
-      group.u8(static_cast<std::uint8_t>(image.width));  // 256 is written as 0
-      group.u8(static_cast<std::uint8_t>(image.height));
+      // 0 stands for 256 pixels or more, as in the file's own directory.
+      group.u8(static_cast<std::uint8_t>(image.width >= 256 ? 0 : image.width));
+      group.u8(static_cast<std::uint8_t>(image.height >= 256 ? 0 : image.height));
       group.u8(image.colorCount);
       group.u8(0);
       group.u16(image.planes != 0 ? image.planes : 1);

@@ -1,7 +1,10 @@
 // The program on screens of 96, 144 and 192 DPI: the frame, the dialog units and the system's own
 // fonts scale with the screen; the dialogs' own font heights and the banner picture are scaled by
-// the program; the window icon is the group's own image of the scaled icon size; the button
-// pictures, which have one size only, keep it; message boxes are laid out at the screen's scale.
+// the program; the window icon and the button pictures are their groups' own images of the scaled
+// size; from 144 DPI on the banner and the About logo are the pictures drawn for 192 DPI; message
+// boxes are laid out at the screen's scale.
+#include <vector>
+
 #include "ProgramFixture.h"
 #include "platform/win32/gdi/surface.h"
 
@@ -18,12 +21,15 @@ class HighDpiTest : public ProgramFixture, public ::testing::WithParamInterface<
     ::GetObjectA(reinterpret_cast<HFONT>(::SendMessageA(control, WM_GETFONT, 0, 0)), sizeof lf, &lf);
     return lf.lfHeight;
   }
+  // The icon's size, from its colour bitmap (an odd size has no hot spot exactly in its middle).
   static SIZE iconSize(HICON icon) {
     ICONINFO info{};
     if (!::GetIconInfo(icon, &info)) return {};
+    BITMAP bm{};
+    ::GetObjectA(info.hbmColor, sizeof bm, &bm);
     ::DeleteObject(info.hbmColor);
     ::DeleteObject(info.hbmMask);
-    return {static_cast<LONG>(info.xHotspot * 2), static_cast<LONG>(info.yHotspot * 2)};
+    return {bm.bmWidth, bm.bmHeight};
   }
   // Whether the caption's icon has the pixels of the icon resource's image of SM_CXSMICON drawn on
   // the caption's white.
@@ -58,6 +64,34 @@ class HighDpiTest : public ProgramFixture, public ::testing::WithParamInterface<
     BITMAP bm{};
     ::GetObjectA(bitmap, sizeof bm, &bm);
     return {bm.bmWidth, bm.bmHeight};
+  }
+  static std::vector<COLORREF> bitmapPixels(HBITMAP bitmap) {
+    const SIZE size = bitmapSize(bitmap);
+    HDC memory = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < size.cy; ++y) {
+      for (int x = 0; x < size.cx; ++x) pixels.push_back(::GetPixel(memory, x, y));
+    }
+    ::SelectObject(memory, old);
+    ::DeleteDC(memory);
+    return pixels;
+  }
+  // Whether `shown` has the pixels of bitmap resource `id` brought to the shown bitmap's size.
+  static bool bitmapIs(HBITMAP shown, UINT id) {
+    const SIZE size = bitmapSize(shown);
+    HBITMAP expected = static_cast<HBITMAP>(::LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(id),
+                                                         IMAGE_BITMAP, size.cx, size.cy, LR_DEFAULTCOLOR));
+    const bool same = expected && bitmapPixels(shown) == bitmapPixels(expected);
+    if (expected) ::DeleteObject(expected);
+    return same;
+  }
+  // The About box's logo: its template's only SS_BITMAP control.
+  static HWND logoOf(HWND about) {
+    for (HWND child = ::GetWindow(about, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+      if ((::GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP) return child;
+    }
+    return nullptr;
   }
 };
 
@@ -124,11 +158,8 @@ TEST_P(HighDpiTest, MainDialogScalesFrameUnitsFontsIconAndBanner) {
     EXPECT_TRUE(captionShowsIcon(dialog, IDR_MAINFRAME));
     // Long tips wrap at 300 pixels of a 96 DPI screen.
     EXPECT_EQ(::SendMessageA(ButtonPeek::TipWindow(dlg.m_btnHelp), TTM_GETMAXTIPWIDTH, 0, 0), scaled(300));
-    // Pictures with one size keep it.
-    EXPECT_EQ(iconSize(ButtonPeek::Main(dlg.m_btnAction)).cx, 32);
-    EXPECT_EQ(iconSize(ButtonPeek::Main(dlg.m_btnStatus)).cx, 128);
     // The banner spans the client width by the dialog's rule; on a scaled screen its picture is
-    // stretched to it, at 96 DPI it is the bitmap as drawn.
+    // sized to it, at 96 DPI it is the bitmap as drawn.
     CRect banner;
     dlg.m_picBanner.GetClientRect(&banner);
     EXPECT_EQ(banner.Width(), client.Width());
@@ -142,6 +173,65 @@ TEST_P(HighDpiTest, MainDialogScalesFrameUnitsFontsIconAndBanner) {
       EXPECT_EQ(picture.cy, banner.Height());
     }
     EXPECT_TRUE(writePng(dialog, outputPath(("main_dialog_" + std::to_string(GetParam()) + "dpi.png").c_str())));
+    key(VK_ESCAPE, 0x1B);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_TRUE(m_script.finished());
+}
+
+TEST_P(HighDpiTest, PicturesAreDrawnForTheScreensResolution) {
+  writeHosts(kPlainHosts);
+  TestLintelDlg dlg(&m_script);
+  m_script.add([&](HWND) {
+    // Each button's pictures: its normal, disabled and hover icons, with their sizes at 96 DPI.
+    struct ButtonPicture {
+      const char* name;
+      HICON icon;
+      UINT id;
+      int at96;
+    };
+    const ButtonPicture pictures[] = {
+        {"action", ButtonPeek::Main(dlg.m_btnAction), IDI_BLOCK, 32},
+        {"action disabled", ButtonPeek::Disabled(dlg.m_btnAction), IDI_BLOCK_DISABLED, 32},
+        {"action hover", ButtonPeek::Hover(dlg.m_btnAction), IDI_BLOCK_HOVER, 34},
+        {"status", ButtonPeek::Main(dlg.m_btnStatus), IDI_UNBLOCKED, 128},
+        {"status hover", ButtonPeek::Hover(dlg.m_btnStatus), IDI_UNBLOCKED_HOVER, 130},
+        {"help", ButtonPeek::Main(dlg.m_btnHelp), IDI_HELP, 24},
+        {"help hover", ButtonPeek::Hover(dlg.m_btnHelp), IDI_HELP_HOVER, 24},
+    };
+    for (const ButtonPicture& picture : pictures) {
+      SCOPED_TRACE(picture.name);
+      // As large as the screen's scale asks, and the group's own image of that size (1x, 1.5x or
+      // 2x), not a smaller one enlarged.
+      const int side = scaled(picture.at96);
+      EXPECT_EQ(iconSize(picture.icon).cx, side);
+      EXPECT_TRUE(IconIs(picture.icon, picture.id, side));
+    }
+    // The banner: the 96 DPI bitmap as drawn at 96 DPI, else the bitmap drawn for 192 DPI brought
+    // to the banner's size, never the 96 DPI one stretched.
+    const HBITMAP banner = dlg.m_picBanner.GetBitmap();
+    EXPECT_TRUE(bitmapIs(banner, GetParam() >= 144 ? IDB_BANNER_2X : IDB_BANNER));
+    if (GetParam() > 96) {
+      EXPECT_FALSE(bitmapIs(banner, IDB_BANNER));
+    }
+    key(VK_ESCAPE, 0x1B);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_TRUE(m_script.finished());
+}
+
+TEST_P(HighDpiTest, AboutLogoIsDrawnForTheScreensResolution) {
+  CAboutDlg dlg;
+  m_script.add([this](HWND about) {
+    const HWND logo = logoOf(about);
+    ASSERT_NE(logo, nullptr);
+    CRect shown;
+    ::GetWindowRect(logo, &shown);
+    EXPECT_EQ(shown.Width(), scaled(64));
+    EXPECT_EQ(shown.Height(), scaled(64));
+    const HBITMAP picture = reinterpret_cast<HBITMAP>(::SendMessageA(logo, STM_GETIMAGE, IMAGE_BITMAP, 0));
+    EXPECT_EQ(bitmapSize(picture).cx, scaled(64));
+    EXPECT_TRUE(bitmapIs(picture, GetParam() >= 144 ? IDB_ABOUT_LOGO_2X : IDB_ABOUT_LOGO));
     key(VK_ESCAPE, 0x1B);
   });
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -221,6 +222,23 @@ TEST_F(CbrcTool, GoodScriptGivesSourceAndDepfile) {
     EXPECT_NE(deps.str().find(file), std::string::npos) << file << " missing from\n" << deps.str();
   }
   EXPECT_EQ(deps.str().find((m_dir / "out.cpp").string() + ":"), 0u) << deps.str();
+}
+
+TEST_F(CbrcTool, IconGroupWritesImagesOf256PixelsAndMoreAsZero) {
+  // A size byte holds up to 255; 0 stands for 256 or more, whose real size the image itself gives.
+  write("big.ico", rc_test::MakeIcoFile({{16, 16, 32, rc_test::MakeIconDib(rc_test::AppIconPicture(16), 32)},
+                                         {0, 0, 32, rc_test::MakePng(rc_test::AppIconPicture(256))},
+                                         {0, 0, 32, rc_test::MakePng(rc_test::AppIconPicture(260))}}));
+  const auto script = CompileScript("1 ICON \"big.ico\"\n", {(m_dir / "t.rc").string(), {}});
+  const auto group = std::find_if(script.resources.begin(), script.resources.end(),
+                                  [](const auto& r) { return r.type.id == 14; });
+  ASSERT_NE(group, script.resources.end());
+  ASSERT_EQ(group->data.size(), 6u + 3 * 14);
+  const int expected[] = {16, 0, 0};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(group->data[6 + 14 * i], expected[i]) << "width of image " << i;
+    EXPECT_EQ(group->data[7 + 14 * i], expected[i]) << "height of image " << i;
+  }
 }
 
 TEST_F(CbrcTool, BadInputIsAnErrorWithFileAndLine) {
