@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +138,54 @@ TEST_F(StartupTest, InstalledActionForTheProgramIsAskedToRunItDirectly) {
   std::ifstream again(log);
   std::getline(again, args);
   EXPECT_EQ(args.rfind("/usr/bin/env DISPLAY=", 0), 0u) << args;
+}
+
+// Through the installed action, the copy's X authority is the one named in XAUTHORITY; where none is
+// named, the user's ~/.Xauthority when it can be read (root's environment would not find it), else
+// none at all.
+TEST_F(StartupTest, InstalledActionGetsTheNamedXAuthorityElseTheOneInTheHomeFolder) {
+  const std::string self = std::filesystem::canonical(m_probe).string();
+  const std::string actions = m_dir.path() + "/actions";
+  std::filesystem::create_directory(actions);
+  std::ofstream(actions + "/probe.policy")
+      << "<policyconfig><action id=\"test.probe\"><annotate key=\"org.freedesktop.policykit.exec.path\">"
+      << self << "</annotate></action></policyconfig>\n";
+  const std::string withFile = m_dir.path() + "/home-with";
+  const std::string withoutFile = m_dir.path() + "/home-without";
+  for (const std::string& home : {withFile, withoutFile}) {
+    std::filesystem::create_directory(home);
+    ::chmod(home.c_str(), 0755);
+  }
+  std::ofstream(withFile + "/.Xauthority") << "cookie";
+  ::chmod((withFile + "/.Xauthority").c_str(), 0644);
+  const std::string log = m_dir.path() + "/environment";
+  fakePkexec("echo \"[$XAUTHORITY]\" > " + log + "\nexit 126");
+
+  const struct {
+    const char* name;
+    std::optional<std::string> named;
+    std::string home;
+    std::string expected;
+  } cases[] = {
+      {"named, with a home file", "/tmp/xauth-test", withFile, "[/tmp/xauth-test]"},
+      {"unset, with a home file", std::nullopt, withFile, "[" + withFile + "/.Xauthority]"},
+      {"empty, with a home file", "", withFile, "[" + withFile + "/.Xauthority]"},
+      {"unset, without a home file", std::nullopt, withoutFile, "[]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream{log};
+    ::chmod(log.c_str(), 0666);  // the stand-in runs as nobody
+    const auto run = e2e::RunProcess(asNobody({m_probe}), {{"DISPLAY", m_server.display()},
+                                                           {"XAUTHORITY", c.named},
+                                                           {"HOME", c.home},
+                                                           {"PATH", pathWithFake()},
+                                                           {"STARTUP_PROBE_POLKIT_ACTIONS", actions}});
+    EXPECT_EQ(run.exitStatus, 126) << run.err;
+    std::string seen;
+    std::getline(std::ifstream(log), seen);
+    EXPECT_EQ(seen, c.expected);
+  }
 }
 
 }  // namespace

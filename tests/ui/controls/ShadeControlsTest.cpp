@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -101,6 +102,35 @@ class ShadeControlsTest : public uitest::HeadlessFixture {
       for (int x = rc.left; x < rc.right; ++x)
         n += s.at(origin.x - rcTop.left + x, origin.y - rcTop.top + y) == uitest::Pixel(color) ? 1 : 0;
     return n;
+  }
+  // Where the pixels of exactly `color` inside a client rectangle of a control lie: the smallest
+  // rectangle holding them (right and bottom inclusive) and their mean position.
+  struct PixelSpread {
+    RECT box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    double meanX = 0;
+    double meanY = 0;
+  };
+  PixelSpread spreadShown(const CWnd& wnd, const RECT& rc, COLORREF color) {
+    const Surface s = shown(m_dlg->m_hWnd);
+    CRect rcTop;
+    ::GetWindowRect(m_dlg->m_hWnd, &rcTop);
+    const POINT origin = toScreen(wnd.m_hWnd, POINT{0, 0});
+    PixelSpread spread;
+    int n = 0;
+    for (int y = rc.top; y < rc.bottom; ++y)
+      for (int x = rc.left; x < rc.right; ++x) {
+        if (s.at(origin.x - rcTop.left + x, origin.y - rcTop.top + y) != uitest::Pixel(color)) continue;
+        spread.box = {std::min<LONG>(spread.box.left, x), std::min<LONG>(spread.box.top, y),
+                      std::max<LONG>(spread.box.right, x), std::max<LONG>(spread.box.bottom, y)};
+        spread.meanX += x;
+        spread.meanY += y;
+        ++n;
+      }
+    if (n > 0) {
+      spread.meanX /= n;
+      spread.meanY /= n;
+    }
+    return spread;
   }
   // The first and last columns, in client coordinates, where a button shows something other than
   // its normal picture inside its edges and its focus frame: the caption of a button without an
@@ -316,6 +346,17 @@ TEST_F(ShadeControlsTest, DisabledButtonDrawsItsCaptionTwiceAndItsDisabledIcon) 
   pumpUntilIdle();
   EXPECT_GT(countShown(action, caption, GetSysColor(COLOR_BTNHIGHLIGHT)), 10);
   EXPECT_GT(countShown(action, caption, GetSysColor(COLOR_GRAYTEXT)), 10);
+  // The highlight copy lies one pixel right of and below the grey one, which is drawn over it: what
+  // shows of it in full lies within the grey letters' box moved by (1, 1), and on the whole to the
+  // right of and below them.
+  const PixelSpread light = spreadShown(action, caption, GetSysColor(COLOR_BTNHIGHLIGHT));
+  const PixelSpread grey = spreadShown(action, caption, GetSysColor(COLOR_GRAYTEXT));
+  EXPECT_GE(light.box.left, grey.box.left + 1);
+  EXPECT_GE(light.box.top, grey.box.top + 1);
+  EXPECT_LE(light.box.right, grey.box.right + 1);
+  EXPECT_LE(light.box.bottom, grey.box.bottom + 1);
+  EXPECT_GT(light.meanX, grey.meanX);
+  EXPECT_GT(light.meanY, grey.meanY);
   // The disabled icon (grey disc with a light square) is shown, not the main one.
   const CRect icon(action.m_IconBox);
   EXPECT_EQ(shownAt(action, icon.CenterPoint().x, icon.CenterPoint().y), uitest::Pixel(RGB(0xC0, 0xC0, 0xC0)));

@@ -479,6 +479,86 @@ TEST_F(DialogsTest, KeyboardCuesHideUntilTheKeyboardIsUsed) {
   EXPECT_EQ(fromKeyboard, 0);
 }
 
+// A field that takes every character typed into it, as an edit control does.
+std::string g_fieldTyped;
+
+LRESULT CALLBACK mnemonicFieldProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_GETDLGCODE) return DLGC_WANTCHARS;
+  if (msg == WM_CHAR) {
+    g_fieldTyped += static_cast<char>(wParam);
+    return 0;
+  }
+  return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+// A dialog's mnemonics answer their letter in either case: typed alone where the focused control
+// takes no characters, with Alt anywhere. A button's is clicked, a label's focuses the control after
+// it, the default button's runs its command.
+TEST_F(DialogsTest, MnemonicsAnswerTheLetterAloneOrWithAltInEitherCase) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = mnemonicFieldProc;
+  wc.lpszClassName = "MnemonicField";
+  RegisterClassA(&wc);
+  g_fieldTyped.clear();
+  const auto withAlt = [&](int vk, char ch) {
+    screen().keyDown(VK_MENU);
+    key(vk, ch);
+    screen().keyUp(VK_MENU);
+  };
+  const auto focusIs = [](HWND dialog, int id) {
+    return GetDlgCtrlID(GetFocus()) == id && GetParent(GetFocus()) == dialog;
+  };
+  const auto run = [&] {
+    return DialogBoxIndirectParamA(nullptr, dialogTemplate(IDD_MNEMONIC), m_owner, testDialogProc, 0);
+  };
+
+  m_script.add([&](HWND dialog) {
+    EXPECT_TRUE(focusIs(dialog, IDC_FIELD));
+    key('C', 'c');  // the field takes it
+  });
+  m_script.add([&](HWND) { withAlt('C', 'c'); });
+  m_script.add([&](HWND dialog) {
+    EXPECT_EQ(g_fieldTyped, "c");
+    EXPECT_TRUE(focusIs(dialog, IDC_CLOSE));
+    key('N', 'n');  // the label: the field after it takes the focus
+  });
+  m_script.add([&](HWND dialog) {
+    EXPECT_TRUE(focusIs(dialog, IDC_FIELD));
+    screen().keyDown(VK_SHIFT);
+    withAlt('C', 'C');
+    screen().keyUp(VK_SHIFT);
+  });
+  m_script.add([&](HWND dialog) {
+    EXPECT_TRUE(focusIs(dialog, IDC_CLOSE));
+    withAlt('N', 'n');
+  });
+  m_script.add([&](HWND dialog) {
+    EXPECT_TRUE(focusIs(dialog, IDC_FIELD));
+    withAlt('S', 's');  // the default button ends the dialog
+  });
+  EXPECT_EQ(run(), IDOK);
+  EXPECT_TRUE(m_script.finished());
+  EXPECT_EQ(std::count(m_seen.commands.begin(), m_seen.commands.end(),
+                       std::make_pair(IDC_CLOSE, static_cast<int>(BN_CLICKED))),
+            2);
+  EXPECT_EQ(g_fieldTyped, "c");
+
+  // The default button's letter alone, from a button, and in capitals.
+  m_seen.commands.clear();
+  m_script = DialogScript();
+  m_script.add([&](HWND) { withAlt('C', 'c'); });
+  m_script.add([&](HWND) {
+    screen().keyDown(VK_SHIFT);
+    key('S', 'S');
+    screen().keyUp(VK_SHIFT);
+  });
+  EXPECT_EQ(run(), IDOK);
+  EXPECT_TRUE(m_script.finished());
+  EXPECT_TRUE(commanded(IDC_CLOSE));
+  EXPECT_TRUE(commanded(IDOK));
+  UnregisterClassA("MnemonicField", nullptr);
+}
+
 // A window menu opened with the mouse shows no mnemonic underlines until a key is used in it; its
 // standard entries have their small glyphs in the gutter.
 TEST_F(DialogsTest, WindowMenuFromTheMouseHidesUnderlinesAndShowsTheEntryGlyphs) {

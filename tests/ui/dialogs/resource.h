@@ -20,3 +20,7 @@
 #define IDC_FOUR 1014
 #define IDC_FIVE 1015
 #define IDC_AFTER 1016
+#define IDD_MNEMONIC 103
+#define IDC_NAME_LABEL 1020
+#define IDC_FIELD 1021
+#define IDC_CLOSE 1022

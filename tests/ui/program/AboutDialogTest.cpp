@@ -89,5 +89,86 @@ TEST_F(AboutDialogTest, TextsShowNoBackgroundBoxAndRepaintsKeepTheTitleFont) {
   EXPECT_TRUE(m_script.finished());
 }
 
+// The About box's face is the Cushion shade of its client area, the very picture the shade
+// generator renders from the same seed, and the screen shows it where no control covers it.
+TEST_F(AboutDialogTest, FaceIsTheCushionShadeOfTheClientArea) {
+  TestAboutDlg dlg;
+  constexpr unsigned kSeed = 977;
+  CRect client;
+  m_script.add([&](HWND about) {
+    RepaintSeeded(about, kSeed);
+    ::GetClientRect(about, &client);
+    ASSERT_EQ(dlg.m_dibBackground.Width(), client.Width());
+    ASSERT_EQ(dlg.m_dibBackground.Height(), client.Height());
+    const ShadeComparison cushion = CompareWithShade(dlg.m_dibBackground, Cushion, kSeed);
+    EXPECT_TRUE(cushion.samePalette);
+    EXPECT_EQ(cushion.differingPixels, 0);
+  });
+  m_script.add([&](HWND about) {
+    // The bottom-right corner, right of the copyright line and below the etched line.
+    EXPECT_EQ(shownUnlike(about, dlg.m_dibBackground,
+                          {client.right - 40, client.bottom - 8, client.right - 2, client.bottom - 2}),
+              0);
+    key(VK_ESCAPE, 0x1B);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_TRUE(m_script.finished());
+}
+
+// The template's texts as the box shows them, and its frame: a caption with the window menu and a
+// close box, no minimize or maximize box, no sizing border, the dialog frame's edge.
+TEST_F(AboutDialogTest, TemplateTextsAndFrame) {
+  TestAboutDlg dlg;
+  m_script.add([&](HWND about) {
+    const struct {
+      int id;
+      const char* text;
+    } texts[] = {{IDC_ABOUT_AUTHOR, "Written by the Quenfort team"},
+                 {IDC_ABOUT_EMAIL, "support@quenfort.com"},
+                 {IDC_ABOUT_COPYRIGHT, "Copyright \xA9 2026 Quenfort. All rights reserved."}};
+    for (const auto& t : texts) EXPECT_EQ(textOf(::GetDlgItem(about, t.id)), t.text) << t.id;
+    const DWORD style = static_cast<DWORD>(::GetWindowLongA(about, GWL_STYLE));
+    const DWORD exStyle = static_cast<DWORD>(::GetWindowLongA(about, GWL_EXSTYLE));
+    EXPECT_EQ(style & (WS_POPUP | WS_CAPTION | WS_SYSMENU),
+              static_cast<DWORD>(WS_POPUP | WS_CAPTION | WS_SYSMENU));
+    EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), 0u);
+    EXPECT_NE(exStyle & WS_EX_DLGMODALFRAME, 0u);
+    EXPECT_EQ(exStyle & WS_EX_APPWINDOW, 0u);
+    // Along the caption: the title and the close box, no other box, and no icon (a modal frame
+    // without an icon of its own shows none).
+    RECT frame;
+    ::GetWindowRect(about, &frame);
+    const int y = frame.top + ::GetSystemMetrics(SM_CYDLGFRAME) + ::GetSystemMetrics(SM_CYCAPTION) / 2;
+    std::set<LRESULT> parts;
+    for (int x = frame.left; x < frame.right; ++x)
+      parts.insert(::SendMessageA(about, WM_NCHITTEST, 0, MAKELPARAM(x, y)));
+    EXPECT_EQ(parts, (std::set<LRESULT>{HTCAPTION, HTBORDER, HTCLOSE}));
+    key(VK_ESCAPE, 0x1B);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_TRUE(m_script.finished());
+}
+
+// A click on the caption's close box ends the box as Cancel.
+TEST_F(AboutDialogTest, CloseBoxEndsItAsCancel) {
+  TestAboutDlg dlg;
+  m_script.add([&](HWND about) {
+    RECT frame;
+    ::GetWindowRect(about, &frame);
+    // The close box lies at the caption's right end: look for it from the right along the caption.
+    const int y = frame.top + ::GetSystemMetrics(SM_CYDLGFRAME) + ::GetSystemMetrics(SM_CYCAPTION) / 2;
+    for (int x = frame.right - 1; x > frame.left; --x) {
+      if (::SendMessageA(about, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE) {
+        screen().click({x - 4, y});
+        return;
+      }
+    }
+    ADD_FAILURE() << "no close box on the caption";
+  });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_TRUE(m_script.finished());
+  EXPECT_TRUE(m_openedUrls.empty());
+}
+
 }  // namespace
 }  // namespace programtest

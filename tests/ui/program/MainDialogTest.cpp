@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -28,17 +30,14 @@ class MainDialogTest : public ProgramFixture {
     EXPECT_EQ(ButtonPeek::Tip(dlg.m_btnAction),
               blocked ? "Unblock Corvane on your system" : "Block Corvane on your system");
     EXPECT_TRUE(IconIs(ButtonPeek::Main(dlg.m_btnAction), blocked ? IDI_UNBLOCK : IDI_BLOCK, 32));
-    EXPECT_TRUE(IconIs(ButtonPeek::Disabled(dlg.m_btnAction),
-                       blocked ? IDI_UNBLOCK_DISABLED : IDI_BLOCK_DISABLED, 32));
-    EXPECT_TRUE(
-        IconIs(ButtonPeek::Hover(dlg.m_btnAction), blocked ? IDI_UNBLOCK_HOVER : IDI_BLOCK_HOVER, 34));
+    EXPECT_TRUE(IconIs(ButtonPeek::Disabled(dlg.m_btnAction), blocked ? IDI_UNBLOCK_DISABLED : IDI_BLOCK_DISABLED, 32));
+    EXPECT_TRUE(IconIs(ButtonPeek::Hover(dlg.m_btnAction), blocked ? IDI_UNBLOCK_HOVER : IDI_BLOCK_HOVER, 34));
     EXPECT_EQ(ButtonPeek::Placement(dlg.m_btnAction), BS_LEFT);
     EXPECT_EQ(ButtonPeek::Tip(dlg.m_btnStatus),
               blocked ? "Current Corvane Status: BLOCKED" : "Current Corvane Status: UNBLOCKED");
     EXPECT_TRUE(IconIs(ButtonPeek::Main(dlg.m_btnStatus), blocked ? IDI_BLOCKED : IDI_UNBLOCKED, 128));
     EXPECT_TRUE(IconIs(ButtonPeek::Disabled(dlg.m_btnStatus), blocked ? IDI_BLOCKED : IDI_UNBLOCKED, 128));
-    EXPECT_TRUE(
-        IconIs(ButtonPeek::Hover(dlg.m_btnStatus), blocked ? IDI_BLOCKED_HOVER : IDI_UNBLOCKED_HOVER, 130));
+    EXPECT_TRUE(IconIs(ButtonPeek::Hover(dlg.m_btnStatus), blocked ? IDI_BLOCKED_HOVER : IDI_UNBLOCKED_HOVER, 130));
     EXPECT_EQ(ButtonPeek::Placement(dlg.m_btnStatus), BS_CENTER);
     EXPECT_EQ(dlg.m_lblBlocked.IsWindowVisible() != FALSE, blocked);
     EXPECT_EQ(dlg.m_lblUnblocked.IsWindowVisible() != FALSE, !blocked);
@@ -64,8 +63,7 @@ const char kBlocked[] =
     "Successfully Blocked Corvane on your system.\n\nYou may have to restart the applications (like Firefox, "
     "Chrome, IE etc) for changes to take effect.";
 const char kUnblocked[] =
-    "Successfully Unblocked Corvane on your system.\n\nYou may have to restart the applications (like "
-    "Firefox, "
+    "Successfully Unblocked Corvane on your system.\n\nYou may have to restart the applications (like Firefox, "
     "Chrome, IE etc) for changes to take effect.";
 const char kBlockFailed[] =
     "Failed to Block Corvane on your system. Make sure you have admin permissions and try again.";
@@ -88,12 +86,9 @@ TEST_F(MainDialogTest, InitialisationConfiguresEveryControl) {
       int height;
       int weight;
       const char* face;
-    } fonts[] = {{IDC_STATUS_CAPTION, 21, FW_EXTRABOLD, "MS Shell Dlg"},
-                 {IDC_BLOCKED, 24, FW_EXTRABOLD, "Tahoma"},
-                 {IDC_UNBLOCKED, 24, FW_EXTRABOLD, "Tahoma"},
-                 {IDC_SHOW_HELP, 12, FW_SEMIBOLD, "Tahoma"},
-                 {IDC_ABOUT_LINK, 12, FW_SEMIBOLD, "Tahoma"},
-                 {IDC_NEW_VERSION, 12, FW_BOLD, "MS Shell Dlg"},
+    } fonts[] = {{IDC_STATUS_CAPTION, 21, FW_EXTRABOLD, "MS Shell Dlg"}, {IDC_BLOCKED, 24, FW_EXTRABOLD, "Tahoma"},
+                 {IDC_UNBLOCKED, 24, FW_EXTRABOLD, "Tahoma"},           {IDC_SHOW_HELP, 12, FW_SEMIBOLD, "Tahoma"},
+                 {IDC_ABOUT_LINK, 12, FW_SEMIBOLD, "Tahoma"},           {IDC_NEW_VERSION, 12, FW_BOLD, "MS Shell Dlg"},
                  {IDC_MORE_TOOLS, 12, FW_BOLD, "MS Shell Dlg"}};
     for (const auto& f : fonts) {
       const LOGFONT lf = fontOf(::GetDlgItem(dialog, f.id));
@@ -113,12 +108,11 @@ TEST_F(MainDialogTest, InitialisationConfiguresEveryControl) {
       bool notifies;
     } links[] = {
         {dlg.m_linkAbout, "", RGB(240, 255, 220), RGB(255, 0, 0), false, true},
-        {dlg.m_linkShowHelp, "www.quenfort.com/corvane-blocker-tool.php", RGB(240, 255, 220), RGB(255, 0, 0),
-         true, false},
+        {dlg.m_linkShowHelp, "www.quenfort.com/corvane-blocker-tool.php", RGB(240, 255, 220), RGB(255, 0, 0), true,
+         false},
         {dlg.m_linkNewVersion, "http://www.quenfort.com/corvane-blocker-tool.php", RGB(255, 255, 255),
          RGB(255, 0, 0), true, false},
-        {dlg.m_linkMoreTools, "http://www.quenfort.com/download.php", RGB(96, 96, 96), RGB(255, 0, 0), true,
-         false},
+        {dlg.m_linkMoreTools, "http://www.quenfort.com/download.php", RGB(96, 96, 96), RGB(255, 0, 0), true, false},
     };
     for (const auto& l : links) {
       EXPECT_EQ(LinkPeek::Url(l.link), l.url);
@@ -316,8 +310,7 @@ TEST_F(MainDialogTest, OkFromEnterOrCommandBlocksAndNeverCloses) {
   m_script.add(answer);
   m_script.add([&](HWND dialog) {
     EXPECT_TRUE(::IsWindow(dialog));
-    ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                   reinterpret_cast<LPARAM>(dlg.m_btnAction.m_hWnd));
+    ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(dlg.m_btnAction.m_hWnd));
   });
   m_script.add(answer);
   m_script.add([&](HWND dialog) {
@@ -460,35 +453,42 @@ TEST_F(MainDialogTest, EveryPaintDrawsFreshNoiseOnlyWhereItRepaints) {
 }
 
 TEST_F(MainDialogTest, LabelsDrawInTheirColoursWithNoBackgroundBox) {
-  writeHosts(BlockedHosts());
-  TestLintelDlg dlg(&m_script);
-  m_script.add([&](HWND dialog) {
-    const platform::gdi::Surface pixels = shown(dialog);
-    RECT frame;
-    ::GetWindowRect(dialog, &frame);
-    const struct {
-      int id;
-      COLORREF text;
-    } labels[] = {{IDC_STATUS_CAPTION, RGB(32, 32, 32)}, {IDC_BLOCKED, RGB(255, 0, 0)}};
-    for (const auto& l : labels) {
-      RECT r;
-      ::GetWindowRect(::GetDlgItem(dialog, l.id), &r);
-      int textPixels = 0;
-      for (LONG y = r.top; y < r.bottom; ++y) {
-        for (LONG x = r.left; x < r.right; ++x)
-          textPixels += pixels.at(x - frame.left, y - frame.top) == uitest::Pixel(l.text);
+  for (const bool blocked : {true, false}) {
+    SCOPED_TRACE(blocked ? "blocked" : "not blocked");
+    writeHosts(blocked ? BlockedHosts() : kPlainHosts);
+    Script script;
+    TestLintelDlg dlg(&script);
+    routeIdleTo(script);
+    script.add([&](HWND dialog) {
+      const platform::gdi::Surface pixels = shown(dialog);
+      RECT frame;
+      ::GetWindowRect(dialog, &frame);
+      const struct {
+        int id;
+        COLORREF text;
+      } labels[] = {{IDC_STATUS_CAPTION, RGB(32, 32, 32)},
+                    blocked ? decltype(labels[0]){IDC_BLOCKED, RGB(255, 0, 0)}
+                            : decltype(labels[0]){IDC_UNBLOCKED, RGB(0, 102, 255)}};
+      for (const auto& l : labels) {
+        RECT r;
+        ::GetWindowRect(::GetDlgItem(dialog, l.id), &r);
+        int textPixels = 0;
+        for (LONG y = r.top; y < r.bottom; ++y) {
+          for (LONG x = r.left; x < r.right; ++x)
+            textPixels += pixels.at(x - frame.left, y - frame.top) == uitest::Pixel(l.text);
+        }
+        EXPECT_GT(textPixels, 20) << l.id;
+        // The label's top row lies above its letters: the noisy background shows there, where a
+        // background box would be one flat colour.
+        std::set<std::uint32_t> topRow;
+        for (LONG x = r.left; x < r.right; ++x) topRow.insert(pixels.at(x - frame.left, r.top - frame.top));
+        EXPECT_GT(topRow.size(), 4u) << l.id;
       }
-      EXPECT_GT(textPixels, 20) << l.id;
-      // The label's top row lies above its letters: the noisy background shows there, where a
-      // background box would be one flat colour.
-      std::set<std::uint32_t> topRow;
-      for (LONG x = r.left; x < r.right; ++x) topRow.insert(pixels.at(x - frame.left, r.top - frame.top));
-      EXPECT_GT(topRow.size(), 4u) << l.id;
-    }
-    key(VK_ESCAPE, 0x1B);
-  });
-  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-  EXPECT_TRUE(m_script.finished());
+      key(VK_ESCAPE, 0x1B);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(script.finished());
+  }
 }
 
 TEST_F(MainDialogTest, MinimisedPaintErasesForTheIconAndDrawsIt) {
@@ -527,8 +527,7 @@ TEST_F(MainDialogTest, SuccessfulEditsAskTheNameServiceCacheToForgetHostsAndItsF
   for (const int status : {0, 1}) {
     SCOPED_TRACE(status == 0 ? "nscd answers" : "nscd fails");
     std::filesystem::remove(m_root + "/calls");
-    std::ofstream(bin + "/nscd") << "#!/bin/sh\necho \"$@\" >> " << m_root << "/calls\nexit " << status
-                                 << "\n";
+    std::ofstream(bin + "/nscd") << "#!/bin/sh\necho \"$@\" >> " << m_root << "/calls\nexit " << status << "\n";
     std::filesystem::permissions(bin + "/nscd", std::filesystem::perms::owner_all);
     writeHosts(kPlainHosts);
     Script script;
@@ -572,6 +571,184 @@ TEST_F(MainDialogTest, HelpButtonOpensTheHelpPage) {
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   ASSERT_EQ(m_openedUrls.size(), 1u);
   EXPECT_EQ(m_openedUrls[0], "http://www.quenfort.com/corvane-blocker-tool.php");
+}
+
+// What the template says is what the dialog shows: the texts of its labels and links come from the
+// program's resource script, and the links' tips show their texts once the pointer rests on them.
+TEST_F(MainDialogTest, TemplateTextsAndTheLinksTipsAsShown) {
+  writeHosts(kPlainHosts);
+  TestLintelDlg dlg(&m_script);
+  m_script.add([&](HWND dialog) {
+    const struct {
+      int id;
+      const char* text;
+    } texts[] = {{IDC_STATUS_CAPTION, "Current Corvane Status"},
+                 {IDC_BLOCKED, "BLOCKED"},
+                 {IDC_UNBLOCKED, "UNBLOCKED"},
+                 {IDC_ABOUT_LINK, "About"},
+                 {IDC_SHOW_HELP, "Show Help"},
+                 {IDC_MORE_TOOLS, "Get 100+ Free Security Tools from Quenfort"},
+                 {IDC_CLOSE_BUTTON, "Close"},
+                 {IDC_UNBLOCK_BUTTON, "Unblock Corvane"}};
+    for (const auto& t : texts) EXPECT_EQ(textOf(::GetDlgItem(dialog, t.id)), t.text) << t.id;
+    screen().moveMouse(centreOf(dialog, IDC_NEW_VERSION));
+  });
+  m_script.add([&](HWND) { screen().advanceTime(1000); });
+  m_script.add([&](HWND dialog) {
+    HWND tip = LinkPeek::Tip(dlg.m_linkNewVersion);
+    EXPECT_TRUE(::IsWindowVisible(tip));
+    EXPECT_EQ(textOf(tip), "Download New version of Corvane Blocker");
+    // The first move onto the footer link ends the notice link's hover (it holds the capture
+    // until the pointer leaves it); the next is the footer link's.
+    moveOnto(dialog, IDC_MORE_TOOLS);
+  });
+  m_script.add([&](HWND) { screen().advanceTime(1000); });
+  m_script.add([&](HWND) {
+    HWND tip = LinkPeek::Tip(dlg.m_linkMoreTools);
+    EXPECT_TRUE(::IsWindowVisible(tip));
+    EXPECT_EQ(textOf(tip), "Get 100's of other Free Security Tools from Quenfort");
+    key(VK_ESCAPE, 0x1B);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_TRUE(m_script.finished());
+}
+
+// The footer link opens the download page. The notice link is live from the start: before the
+// update check has given it a text, the pointer over it is already the hand and a click opens the
+// product page.
+TEST_F(MainDialogTest, LinksOpenTheirPagesTheNoticeLinkWhileItsTextIsEmpty) {
+  writeHosts(kPlainHosts);
+  TestLintelDlg dlg(&m_script);
+  const auto cursor = [&](HWND dialog) { return screen().info(surfaceOf(dialog))->cursor; };
+  m_script.add([&](HWND dialog) {
+    EXPECT_EQ(textOf(dlg.m_linkNewVersion), "");
+    screen().moveMouse(centreOf(dialog, IDC_NEW_VERSION));
+  });
+  m_script.add([&](HWND dialog) {
+    EXPECT_EQ(cursor(dialog), platform::display::CursorShape::Hand);
+    clickControl(dialog, IDC_NEW_VERSION);
+  });
+  m_script.add([&](HWND dialog) {
+    // Away from the link, onto the dialog's face: the first move ends the link's hover, the next
+    // finds the dialog's own cursor.
+    screen().moveMouse(toScreen(dialog, {300, 150}));
+    screen().moveMouse(toScreen(dialog, {301, 150}));
+  });
+  m_script.add([&](HWND dialog) {
+    EXPECT_EQ(cursor(dialog), platform::display::CursorShape::Arrow);
+    clickControl(dialog, IDC_MORE_TOOLS);
+  });
+  closeWithEscape();
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_TRUE(m_script.finished());
+  EXPECT_EQ(m_openedUrls, (std::vector<std::string>{"http://www.quenfort.com/corvane-blocker-tool.php",
+                                                    "http://www.quenfort.com/download.php"}));
+}
+
+// The window menu's Close and the hidden Close button (1024) both end the dialog as Cancel.
+TEST_F(MainDialogTest, WindowMenuCloseAndTheHiddenCloseButtonEndItAsCancel) {
+  writeHosts(kPlainHosts);
+  for (const bool fromMenu : {true, false}) {
+    SCOPED_TRACE(fromMenu ? "window menu" : "hidden button");
+    Script script;
+    TestLintelDlg dlg(&script);
+    routeIdleTo(script);
+    if (fromMenu) {
+      script.add([&](HWND) {
+        screen().keyDown(VK_MENU);
+        key(VK_SPACE, ' ');
+        screen().keyUp(VK_MENU);
+      });
+      script.add([&](HWND) { key('C', 'c'); });  // &Close
+    } else {
+      script.add([&](HWND dialog) {
+        ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_CLOSE_BUTTON, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDC_CLOSE_BUTTON)));
+      });
+    }
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(script.finished());
+  }
+  EXPECT_EQ(readHosts(), kPlainHosts);
+}
+
+// The action button's caption chooses the command without regard to case.
+TEST_F(MainDialogTest, ACaptionDifferingOnlyInCaseStillBlocks) {
+  writeHosts(kPlainHosts);
+  TestLintelDlg dlg(&m_script);
+  MessageBoxSeen seen;
+  m_script.add([&](HWND) { dlg.m_btnAction.SetWindowText("BLOCK corvane"); });
+  clickActionAndAnswer(seen);
+  closeWithEscape();
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_TRUE(m_script.finished());
+  EXPECT_EQ(seen.text, kBlocked);
+  EXPECT_EQ(readHosts(), BlockedHosts());
+}
+
+// The face is the Barrel shade at the client's size: the very picture the shade generator renders
+// from the same seed, and what the screen shows where no control covers it.
+TEST_F(MainDialogTest, FaceIsTheBarrelShadeOfTheClientArea) {
+  writeHosts(kPlainHosts);
+  TestLintelDlg dlg(&m_script);
+  m_script.add([&](HWND dialog) {
+    constexpr unsigned kSeed = 4242;
+    RepaintSeeded(dialog, kSeed);
+    CRect client;
+    ::GetClientRect(dialog, &client);
+    ASSERT_EQ(dlg.m_dibBackground.Width(), client.Width());
+    ASSERT_EQ(dlg.m_dibBackground.Height(), client.Height());
+    const ShadeComparison barrel = CompareWithShade(dlg.m_dibBackground, Barrel, kSeed);
+    EXPECT_TRUE(barrel.samePalette);
+    EXPECT_EQ(barrel.differingPixels, 0);
+  });
+  m_script.add([&](HWND dialog) {
+    // On the screen, between the etched line under the group box and the help button, right of the
+    // footer link.
+    EXPECT_EQ(shownUnlike(dialog, dlg.m_dibBackground, {340, 293, 460, 302}), 0);
+    key(VK_ESCAPE, 0x1B);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_TRUE(m_script.finished());
+}
+
+// The window as the template makes it: a minimize box but no maximize box and no sizing border,
+// centred on the screen's work area, and a button of its own on the task bar.
+TEST_F(MainDialogTest, WindowStylesComeFromTheProgramsTemplate) {
+  writeHosts(kPlainHosts);
+  HRSRC found = ::FindResourceA(nullptr, MAKEINTRESOURCEA(IDD_CORVANEBLOCKER_DIALOG), RT_DIALOG);
+  ASSERT_NE(found, nullptr);
+  const auto* header = static_cast<const BYTE*>(::LockResource(::LoadResource(nullptr, found)));
+  DWORD templateExStyle = 0, templateStyle = 0;
+  std::memcpy(&templateExStyle, header + 8, sizeof templateExStyle);  // DLGTEMPLATEEX: after version,
+  std::memcpy(&templateStyle, header + 12, sizeof templateStyle);     // signature and help id
+  EXPECT_EQ(templateStyle,
+            static_cast<DWORD>(DS_SETFONT | DS_FIXEDSYS | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_VISIBLE |
+                               WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX));
+  EXPECT_EQ(templateExStyle, static_cast<DWORD>(WS_EX_APPWINDOW));
+
+  screen().setWorkArea({0, 40, 1280, 1024});
+  TestLintelDlg dlg(&m_script);
+  m_script.add([&](HWND dialog) {
+    const DWORD style = static_cast<DWORD>(::GetWindowLongA(dialog, GWL_STYLE));
+    const DWORD exStyle = static_cast<DWORD>(::GetWindowLongA(dialog, GWL_EXSTYLE));
+    EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_POPUP),
+              WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_POPUP);
+    EXPECT_EQ(style & (WS_MAXIMIZEBOX | WS_THICKFRAME), 0u);
+    EXPECT_NE(exStyle & WS_EX_APPWINDOW, 0u);
+    EXPECT_NE(exStyle & WS_EX_DLGMODALFRAME, 0u);
+    RECT frame;
+    ::GetWindowRect(dialog, &frame);
+    EXPECT_LE(std::abs((frame.left + frame.right) / 2 - 640), 1);
+    EXPECT_LE(std::abs((frame.top + frame.bottom) / 2 - (40 + 1024) / 2), 1);
+    // No sizing border: the edge answers as the plain border, not as a handle.
+    EXPECT_EQ(
+        ::SendMessageA(dialog, WM_NCHITTEST, 0, MAKELPARAM(frame.right - 1, (frame.top + frame.bottom) / 2)),
+        HTBORDER);
+    key(VK_ESCAPE, 0x1B);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_TRUE(m_script.finished());
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "ProgramFixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "blocking/HostsFile.h"
+#include "platform/win32/crt/crt.h"
 #include "platform/win32/kernel/kernel.h"
 #include "platform/win32/kernel/kernel_testing.h"
 #include "platform/win32/shell/shell.h"
@@ -95,7 +97,32 @@ POINT ProgramFixture::centreOf(HWND dialog, int id) {
   return toScreen(::GetDlgItem(dialog, id), {r.right / 2, r.bottom / 2});
 }
 
+void ProgramFixture::moveOnto(HWND dialog, int id) {
+  const POINT centre = centreOf(dialog, id);
+  screen().moveMouse({centre.x - 1, centre.y});
+  screen().moveMouse(centre);
+}
+
 void ProgramFixture::clickControl(HWND dialog, int id) { screen().click(centreOf(dialog, id)); }
+
+int ProgramFixture::shownUnlike(HWND dialog, const CShadeDib& picture, const RECT& area) {
+  const platform::gdi::Surface pixels = shown(dialog);
+  POINT origin{0, 0};
+  ::ClientToScreen(dialog, &origin);
+  RECT frame;
+  ::GetWindowRect(dialog, &frame);
+  int differing = 0;
+  for (int y = area.top; y < area.bottom; ++y) {
+    const BYTE* row =
+        picture.PixelData() + static_cast<std::size_t>(picture.Height() - 1 - y) * picture.Stride();
+    for (int x = area.left; x < area.right; ++x) {
+      const RGBQUAD& q = picture.ColorTable()[row[x]];
+      differing += pixels.at(origin.x - frame.left + x, origin.y - frame.top + y) !=
+                   uitest::Pixel(RGB(q.rgbRed, q.rgbGreen, q.rgbBlue));
+    }
+  }
+  return differing;
+}
 
 std::string ProgramFixture::textOf(HWND hwnd) {
   char buffer[1024] = {};
@@ -165,6 +192,33 @@ bool IconIs(HICON icon, UINT id, int size) {
   const bool same = expected && IconPixels(icon, size) == IconPixels(expected, size);
   if (expected) ::DestroyIcon(expected);
   return same;
+}
+
+ShadeComparison CompareWithShade(const CShadeDib& painted, ShadeStyle style, unsigned seed) {
+  ShadeComparison result;
+  if (!painted.HasImage()) return result;
+  CShadeDib reference;
+  srand(seed);
+  RenderShade(reference, style, painted.Width(), painted.Height());
+  if (!reference.HasImage() || reference.Width() != painted.Width() || reference.Height() != painted.Height())
+    return result;
+  result.samePalette =
+      std::equal(painted.ColorTable(), painted.ColorTable() + 256, reference.ColorTable(),
+                 [](const RGBQUAD& a, const RGBQUAD& b) {
+                   return a.rgbRed == b.rgbRed && a.rgbGreen == b.rgbGreen && a.rgbBlue == b.rgbBlue;
+                 });
+  result.differingPixels = 0;
+  for (int row = 0; row < painted.Height(); ++row) {
+    const BYTE* a = painted.PixelData() + static_cast<std::size_t>(row) * painted.Stride();
+    const BYTE* b = reference.PixelData() + static_cast<std::size_t>(row) * reference.Stride();
+    for (int x = 0; x < painted.Width(); ++x) result.differingPixels += a[x] != b[x];
+  }
+  return result;
+}
+
+void RepaintSeeded(HWND dialog, unsigned seed) {
+  srand(seed);
+  ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
 }  // namespace programtest

@@ -10,6 +10,8 @@
 #include "HeadlessFixture.h"
 #include "Script.h"
 #include "app/resource.h"
+#include "controls/ShadeDib.h"
+#include "controls/ShadeRender.h"
 #include "controls/StaticHyperLink.h"
 #include "controls/xShadeButton.h"
 #include "dialogs/AboutDlg.h"
@@ -115,7 +117,13 @@ class ProgramFixture : public uitest::HeadlessFixture {
   // Clicks the centre of a control of the given dialog.
   void clickControl(HWND dialog, int id);
   POINT centreOf(HWND dialog, int id);
+  // Moves the pointer onto the centre of a control of the given dialog in two steps, as a real
+  // pointer comes: a control that holds the capture sees the first, the control beneath the next.
+  void moveOnto(HWND dialog, int id);
   static std::string textOf(HWND hwnd);
+  // How many pixels of a client rectangle of the dialog the screen shows otherwise than `picture`
+  // holds them (the picture covering the client area from its top-left corner).
+  int shownUnlike(HWND dialog, const CShadeDib& picture, const RECT& area);
   // Reads a message box: caption, text and the colour of its icon.
   MessageBoxSeen readMessageBox(HWND box);
   static bool isMessageBox(HWND hwnd);
@@ -136,5 +144,17 @@ std::string BlockListLines();
 
 // True when the icon draws the same pixels as the program's icon resource `id` at that size.
 bool IconIs(HICON icon, UINT id, int size);
+
+// A dialog's background painted with the runtime's generator seeded with `seed` just before, beside
+// what the shade generator itself renders in `style` at the same size from the same seed.
+struct ShadeComparison {
+  bool samePalette = false;
+  int differingPixels = -1;  // -1: the sizes differ or there is no picture
+};
+ShadeComparison CompareWithShade(const CShadeDib& painted, ShadeStyle style, unsigned seed);
+
+// Repaints the dialog's own face (not its controls) at once, the runtime's generator seeded with
+// `seed` first.
+void RepaintSeeded(HWND dialog, unsigned seed);
 
 }  // namespace programtest

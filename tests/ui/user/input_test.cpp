@@ -279,6 +279,19 @@ TEST_F(InputTest, FocusAndKeys) {
   EXPECT_EQ(countOf(b, WM_ENABLE), 1);
 }
 
+// Disabling a window takes the focus from it and from any of its children: the child is told, and
+// nothing has the focus afterwards.
+TEST_F(InputTest, DisablingTheParentOfTheFocusedChildLeavesNoFocus) {
+  SetFocus(a);
+  ASSERT_EQ(GetFocus(), a);
+  clearLog();
+  EnableWindow(top, FALSE);
+  EXPECT_EQ(GetFocus(), nullptr);
+  EXPECT_EQ(countOf(a, WM_KILLFOCUS), 1);
+  EXPECT_EQ(countOf(top, WM_ENABLE), 1);
+  EXPECT_EQ(countOf(b, WM_SETFOCUS) + countOf(top, WM_SETFOCUS), 0);
+}
+
 TEST_F(InputTest, AltF4ClosesTheWindow) {
   SetFocus(a);
   screen().keyDown(keys::Alt);

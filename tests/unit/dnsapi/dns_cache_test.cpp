@@ -45,12 +45,15 @@ TEST_F(DnsCacheTest, AsksNscdToForgetTheHostsTable) {
     const char* daemon;
     const char* body;
     BOOL result;
-  } cases[] = {{"answers", "exit 0", TRUE}, {"refuses", "echo 'nscd not running' >&2; exit 1", FALSE}};
+  } cases[] = {{"answers", "exit 0", TRUE},
+               {"refuses", "echo 'nscd not running' >&2; exit 1", FALSE},
+               // A wrapper on PATH whose daemon is not installed: like no nscd at all, nothing to forget.
+               {"is a wrapper without its program", "exec /nonexistent/nscd \"$@\"", TRUE}};
   for (const auto& c : cases) {
     standIn(c.body);
     EXPECT_EQ(DnsFlushResolverCache(), c.result) << c.daemon;
   }
-  EXPECT_EQ(calls(), "-i hosts\n-i hosts\n");
+  EXPECT_EQ(calls(), "-i hosts\n-i hosts\n-i hosts\n");
 }
 
 TEST_F(DnsCacheTest, NoNscdMeansNothingToForget) { EXPECT_EQ(DnsFlushResolverCache(), TRUE); }

@@ -146,6 +146,51 @@ INSTANTIATE_TEST_SUITE_P(
                     false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What may not stand in a URL as it is goes out percent-escaped, UTF-8 first; what may stays.
+TEST_F(WinHttpTest, UnsafeCharactersOfTheObjectNameAreEscaped) {
+  const struct {
+    const wchar_t* object;
+    const char* requestLine;
+  } cases[] = {
+      {L"/a b<>.xml", "GET /a%20b%3C%3E.xml HTTP/1.1"},
+      {L"/q\"{}|\\^`.xml", "GET /q%22%7B%7D%7C%5C%5E%60.xml HTTP/1.1"},
+      {L"/caf\u00e9\t.xml", "GET /caf%C3%A9%09.xml HTTP/1.1"},
+      {L"/kept%20as-is.php?a=1&b=~x", "GET /kept%20as-is.php?a=1&b=~x HTTP/1.1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.requestLine);
+    HttpServer server([](httptest::Connection& conn) { conn.send(Response(200, "ok")); });
+    Exchange x;
+    open(x, server.port(), c.object);
+    ASSERT_TRUE(send(x.request)) << GetLastError();
+    ASSERT_TRUE(WinHttpReceiveResponse(x.request, nullptr)) << GetLastError();
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].requestLine, c.requestLine);
+  }
+}
+
+// The hosts to reach without the proxy come from no_proxy or, as other tools read it, NO_PROXY.
+TEST_F(WinHttpTest, EitherCaseOfNoProxyBypassesTheProxy) {
+  for (const char* variable : {"no_proxy", "NO_PROXY"}) {
+    SCOPED_TRACE(variable);
+    HttpServer proxy([](httptest::Connection& conn) { conn.send(Response(200, "from the proxy")); });
+    HttpServer direct([](httptest::Connection& conn) { conn.send(Response(200, "from the server")); });
+    ::setenv("http_proxy", ("http://127.0.0.1:" + std::to_string(proxy.port())).c_str(), 1);
+    ::setenv(variable, "localhost,.quenfort.com", 1);
+    {
+      Exchange x;
+      open(x, direct.port());
+      ASSERT_TRUE(send(x.request)) << GetLastError();
+      ASSERT_TRUE(WinHttpReceiveResponse(x.request, nullptr)) << GetLastError();
+      EXPECT_EQ(ReadBody(x.request).body, "from the server");
+    }
+    ::unsetenv(variable);
+    EXPECT_TRUE(proxy.requests().empty());
+    ASSERT_EQ(direct.requests().size(), 1u);
+    EXPECT_EQ(direct.requests()[0].requestLine, "GET /product_versions.xml HTTP/1.1");
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Handles
 
@@ -239,6 +284,28 @@ TEST_F(WinHttpTest, BodyThatStopsComingTimesOutTheRead) {
   const BodyResult result = ReadBody(x.request);
   EXPECT_EQ(result.body, "12345");
   EXPECT_EQ(result.error, ERROR_WINHTTP_TIMEOUT);
+}
+
+// The receive time-out counts from the last bytes that came, not from the call's start: headers
+// that arrive a line at a time, each well within the time-out but all of them together taking
+// several times longer, are a response that is still coming.
+TEST_F(WinHttpTest, HeadersTricklingInWithinTheTimeOutAreReceived) {
+  shortTimeouts(600);
+  HttpServer server([](httptest::Connection& conn) {
+    const char* const lines[] = {
+        "HTTP/1.1 200 OK\r\n", "X-One: 1\r\n",          "X-Two: 2\r\n", "X-Three: 3\r\n",
+        "X-Four: 4\r\n",       "Content-Length: 4\r\n", "\r\nbody"};
+    for (const char* line : lines) {
+      if (!conn.send(line) || !conn.pause(150)) return;
+    }
+  });
+  Exchange x;
+  open(x, server.port());
+  ASSERT_TRUE(send(x.request)) << GetLastError();
+  ASSERT_TRUE(WinHttpReceiveResponse(x.request, nullptr)) << GetLastError();
+  const BodyResult result = ReadBody(x.request);
+  EXPECT_EQ(result.error, 0u);
+  EXPECT_EQ(result.body, "body");
 }
 
 // The name lookup runs in a private mount namespace whose nsswitch.conf reads the hosts file
