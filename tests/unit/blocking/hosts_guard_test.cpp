@@ -143,6 +143,29 @@ TEST_F(HostsGuard, AnotherUserHoldingTheFoldersLockHangsNothing) {
   EXPECT_EQ(Hosts(), kKept + "\n");
 }
 
+// Another run that keeps the lock (stuck, or stopped in a debugger) is waited for a bounded time:
+// then the check answers from the file as it is, and an edit fails and changes nothing.
+TEST_F(HostsGuard, ALockKeptByAnotherRunIsWaitedForABoundedTime) {
+  WriteHosts(kKept);
+  ASSERT_EQ(RunBlockCommand(m_editor, TRUE), TRUE);
+  const std::string blocked = Hosts();
+  const int held = open((m_stateFolder + "/lock").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  fileedit::SetLockWaitForTesting(std::chrono::milliseconds(200));
+  const auto start = Clock::now();
+  const BOOL checked = m_editor.CheckDNSInFile();
+  const BOOL unblocked = m_editor.RemoveDNSFromFile();
+  const auto took = Clock::now() - start;
+  fileedit::SetLockWaitForTesting(std::chrono::milliseconds(0));
+  close(held);
+  EXPECT_EQ(checked, TRUE);
+  EXPECT_EQ(unblocked, FALSE);
+  EXPECT_EQ(m_editor.m_lastFailure.path, m_stateFolder + "/lock");
+  EXPECT_LT(took, std::chrono::seconds(3));
+  EXPECT_EQ(Hosts(), blocked);
+}
+
 // docker run --read-only: /etc is read-only and a writable file is mounted over /etc/hosts.
 // Nothing can be created beside the hosts file, so the journal and the copies live in the
 // program's state folder.
