@@ -16,6 +16,7 @@
 
 #include "blocking/HostsFile.h"
 #include "blocking/HostsFileEditor.h"
+#include "platform/win32/kernel/kernel_testing.h"
 
 namespace {
 
@@ -105,11 +106,18 @@ int main(int argc, char** argv) {
     setenv("TMPDIR", scratch.c_str(), 1);
   }
 
+  // The edits keep their lock and journals below the system root: a folder beside the hosts file,
+  // so that the benchmark leaves nothing on the machine and waits for no running program.
+  const std::string root = std::filesystem::path(g_hostsFile).parent_path() / "hosts_bench_root";
+  std::filesystem::create_directories(root);
+  platform::kernel::SetSystemRootForTesting(root.c_str());
+
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  std::filesystem::remove_all(root);
   if (!scratch.empty()) std::filesystem::remove_all(scratch);
   return 0;
 }

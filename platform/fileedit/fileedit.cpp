@@ -364,7 +364,7 @@ Result Edit::State::OpenStateFolder(const StateFolders& folders, Access access) 
     if (fstat(fd.get(), &st) != 0) return Fail("read the owner of the program's state folder", candidate);
     if (st.st_uid != geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
       if (access == Access::kRead) return Result::Done();
-      return Fail("use the program's state folder, which another user may write,", candidate, EPERM);
+      return Fail("use the program's state folder (another user may write it)", candidate, EPERM);
     }
     stateFolder = std::move(fd);
     statePath = candidate;
@@ -389,7 +389,7 @@ Result Edit::State::TakeLock(Access access) {
     if (flock(lock.get(), LOCK_EX | LOCK_NB) == 0) return Result::Done();
     if (errno != EWOULDBLOCK && errno != EINTR) return Fail("lock", lockPath);
     if (Clock::now() >= deadline) {
-      return Fail("take the lock, which another edit held for " + std::to_string(wait.count()) + " ms,",
+      return Fail("wait for the lock (another edit kept it for " + std::to_string(wait.count()) + " ms)",
                   lockPath, EWOULDBLOCK);
     }
     Pause(milliseconds(5));

@@ -69,6 +69,7 @@ std::vector<std::string> ServiceNames() {
   return names;
 }
 
+// The list as blocking wrote it before it also gave the names the IPv6 loopback address.
 std::string BlockListLines() {
   std::string lines;
   for (LPCSTR entry : g_BlockList) lines += std::string(entry) + "\n";
@@ -434,8 +435,9 @@ TEST_F(ProgramE2eTest, AClickBlocksTheServiceForTheResolverAndTheWindowThenOffer
   clickControl(kActionButton);
   ASSERT_NO_FATAL_FAILURE(answerMessageBox(Icon::Information, "program_message_blocked.png"));
 
+  // getent hosts asks for IPv6 addresses first: blocking gives every name ::1 too.
   const Answers blocked = lookup();
-  for (const auto& name : ServiceNames()) EXPECT_EQ(blocked.at(name), "127.0.0.1 " + name + ";") << name;
+  for (const auto& name : ServiceNames()) EXPECT_EQ(blocked.at(name), "::1 " + name + ";") << name;
   ExpectOthersAsBefore(blocked, before);
   EXPECT_TRUE(temporaryFolderEmpty());
   const Pixels blockedLook = look();
@@ -473,7 +475,7 @@ TEST_F(ProgramE2eTest, AClickUnblocksAServiceBlockedBeforeAndKeepsTheOtherNames)
   clickControl(kActionButton);
   ASSERT_NO_FATAL_FAILURE(answerMessageBox(Icon::Information, "program_message_blocked_again.png"));
   const Answers again = lookup();
-  for (const auto& name : ServiceNames()) EXPECT_EQ(again.at(name), "127.0.0.1 " + name + ";") << name;
+  for (const auto& name : ServiceNames()) EXPECT_EQ(again.at(name), "::1 " + name + ";") << name;
   ExpectOthersAsBefore(again, before);
 }
 
@@ -568,7 +570,7 @@ TEST_P(ProgramOnScaledScreenTest, TheWindowGrowsWithTheScreenAndAClickStillBlock
   clickControl(kActionButton);
   ASSERT_NO_FATAL_FAILURE(answerMessageBox(Icon::Information, "program_message_" + dpi + ".png"));
   const Answers blocked = lookup();
-  for (const auto& name : ServiceNames()) EXPECT_EQ(blocked.at(name), "127.0.0.1 " + name + ";") << name;
+  for (const auto& name : ServiceNames()) EXPECT_EQ(blocked.at(name), "::1 " + name + ";") << name;
 
   clickControl(kAboutLink);
   unsigned long about = 0;

@@ -33,6 +33,7 @@ void StartTestApp() {
 std::string BlockListLines() {
   std::string lines;
   for (LPCSTR entry : g_BlockList) lines += std::string(entry) + "\n";
+  for (LPCSTR entry : g_BlockListIPv6) lines += std::string(entry) + "\n";
   return lines;
 }
 

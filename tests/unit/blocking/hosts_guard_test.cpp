@@ -143,6 +143,29 @@ TEST_F(HostsGuard, AnotherUserHoldingTheFoldersLockHangsNothing) {
   EXPECT_EQ(Hosts(), kKept + "\n");
 }
 
+// Another run that keeps the lock (stuck, or stopped in a debugger) is waited for a bounded time:
+// then the check answers from the file as it is, and an edit fails and changes nothing.
+TEST_F(HostsGuard, ALockKeptByAnotherRunIsWaitedForABoundedTime) {
+  WriteHosts(kKept);
+  ASSERT_EQ(RunBlockCommand(m_editor, TRUE), TRUE);
+  const std::string blocked = Hosts();
+  const int held = open((m_stateFolder + "/lock").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  fileedit::SetLockWaitForTesting(std::chrono::milliseconds(200));
+  const auto start = Clock::now();
+  const BOOL checked = m_editor.CheckDNSInFile();
+  const BOOL unblocked = m_editor.RemoveDNSFromFile();
+  const auto took = Clock::now() - start;
+  fileedit::SetLockWaitForTesting(std::chrono::milliseconds(0));
+  close(held);
+  EXPECT_EQ(checked, TRUE);
+  EXPECT_EQ(unblocked, FALSE);
+  EXPECT_EQ(m_editor.m_lastFailure.path, m_stateFolder + "/lock");
+  EXPECT_LT(took, std::chrono::seconds(3));
+  EXPECT_EQ(Hosts(), blocked);
+}
+
 // docker run --read-only: /etc is read-only and a writable file is mounted over /etc/hosts.
 // Nothing can be created beside the hosts file, so the journal and the copies live in the
 // program's state folder.
@@ -173,27 +196,34 @@ TEST_F(HostsGuard, AReadOnlyFolderWithAWritableHostsFileMountedOverIt) {
 // A pager, an editor or a backup that holds the hosts file open only to read it must not hold up
 // an edit: no more than a blink each, whether the file is replaced by a rename or rewritten in
 // place (a file with a second name). The files are on a tmpfs, so that the flushes to the disk
-// cost nothing and the time is the edit's own.
+// cost nothing, and a first round without the reader makes the state folder, so that the time
+// is that of the edits alone.
 TEST_F(HostsGuard, AReaderHoldingTheFileOpenDelaysNoEdit) {
   const int code = testsupport::RunWithPrivateMounts([&] {
     CHILD_CHECK(testsupport::MountSmallTmpfs(m_dir.path(), 8 << 20));
     CHILD_CHECK(mkdir(m_tempFolder.c_str(), 0700) == 0);
+    auto block = [this] {
+      m_editor.RemoveDNSFromFile();
+      return m_editor.AddDnsToFile();
+    };
+    auto unblock = [this] { return m_editor.RemoveDNSFromFile(); };
     for (const bool secondName : {false, true}) {
       WriteHosts(kKept);
       if (secondName) CHILD_CHECK(link(m_hostsPath.c_str(), (m_dir / "hosts.link").c_str()) == 0);
+      CHILD_CHECK(block() == TRUE && unblock() == TRUE);
       const int reader = open(m_hostsPath.c_str(), O_RDONLY | O_CLOEXEC);
       CHILD_CHECK(reader >= 0);
-      for (const BOOL block : {TRUE, FALSE}) {
+      for (const bool blocking : {true, false}) {
         const auto start = Clock::now();
-        const BOOL edited = RunBlockCommand(m_editor, block);
+        const BOOL edited = blocking ? block() : unblock();
         const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
-        std::printf("%s, %s: %lld ms\n", secondName ? "in place" : "by a rename", block ? "block" : "unblock",
-                    static_cast<long long>(took.count()));
+        std::printf("%s, %s: %lld ms\n", secondName ? "in place" : "by a rename",
+                    blocking ? "block" : "unblock", static_cast<long long>(took.count()));
         CHILD_CHECK(edited == TRUE);
         CHILD_CHECK(took < std::chrono::milliseconds(100));
       }
       close(reader);
-      CHILD_CHECK(Hosts() == kKept + "\n");
+      CHILD_CHECK(Hosts() == kKept + "\n\n");
       unlink((m_dir / "hosts.link").c_str());
     }
     return 0;
