@@ -37,8 +37,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PRODUCT_PAGE_URL}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "pkexec, fonts-liberation | fonts-dejavu-core")
-# A polkit agent shows the password prompt, xdg-open the program's web pages.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "polkit-1-auth-agent, xdg-utils")
+# A polkit agent shows the password prompt, xdg-open the program's web pages; the accessibility
+# bridge, which the program loads only when a screen reader's bus is there, puts it on that bus.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "polkit-1-auth-agent, xdg-utils, libatk-bridge2.0-0")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 

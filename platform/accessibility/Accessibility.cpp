@@ -12,7 +12,7 @@
 #include "platform/display/display.h"
 #include "platform/rc/layer_hooks.h"
 
-#include <atk-bridge.h>
+#include <dlfcn.h>
 
 #ifndef CB_LAYER_VERSION
 #define CB_LAYER_VERSION "0"
@@ -158,6 +158,14 @@ bool busMayBeThere() {
   return !display::GetBackend().desktopProperty("AT_SPI_BUS").empty();
 }
 
+// The bridge's one entry point, atk_bridge_adaptor_init (0: on the bus), from the library loaded
+// now; null when it is not installed.
+using BridgeInit = int (*)(int* argc, char*** argv);
+BridgeInit loadBridge() {
+  void* library = dlopen("libatk-bridge-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+  return library ? reinterpret_cast<BridgeInit>(dlsym(library, "atk_bridge_adaptor_init")) : nullptr;
+}
+
 void makeTree() {
   installUtil();
   g_tree = std::make_unique<Tree>(applicationName());
@@ -170,9 +178,11 @@ void StartAccessibility() {
   if (g_tree || !busMayBeThere()) return;
   const char* off = std::getenv("NO_AT_BRIDGE");
   if (off && std::string(off) == "1") return;
+  const BridgeInit bridge = loadBridge();
+  if (!bridge) return;
   makeTree();
   display::GetBackend().setWaitSource(&g_wait);
-  if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) {
+  if (bridge(nullptr, nullptr) != 0) {
     // No bus after all: nothing listens, so nothing is kept.
     display::GetBackend().setWaitSource(nullptr);
     user::SetWindowObserver(nullptr);

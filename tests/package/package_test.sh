@@ -109,7 +109,7 @@ check_control() {
   expect_equal "Maintainer" "Quenfort <support@quenfort.com>" "$(field Maintainer)"
   expect_equal "Section" "utils" "$(field Section)"
   expect_equal "Homepage" "https://www.quenfort.com/corvane-blocker-tool.php" "$(field Homepage)"
-  expect_equal "Recommends" "polkit-1-auth-agent, xdg-utils" "$(field Recommends)"
+  expect_equal "Recommends" "polkit-1-auth-agent, xdg-utils, libatk-bridge2.0-0" "$(field Recommends)"
   local summary
   summary=$(field Description | sed -n 1p)
   expect_equal "Description's summary" "block or unblock the Corvane social network on this computer" "$summary"

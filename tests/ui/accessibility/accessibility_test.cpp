@@ -142,6 +142,13 @@ TEST_F(AccessibilityTest, EachControlClassAndStyleHasItsRoleNameAndAction) {
       {WC_STATIC, "", SS_BITMAP, ATK_ROLE_IMAGE, "", "", false, false},
       {WC_STATIC, "", SS_ICON | SS_NOTIFY, ATK_ROLE_IMAGE, "", "", false, false},
       {WC_STATIC, "", SS_ETCHEDHORZ, ATK_ROLE_SEPARATOR, "", "", false, false},
+      {WC_STATIC, "", SS_ETCHEDVERT, ATK_ROLE_SEPARATOR, "", "", false, false},
+      {WC_STATIC, "", SS_ETCHEDFRAME, ATK_ROLE_PANEL, "", "", false, false},
+      {WC_STATIC, "Chart", SS_OWNERDRAW, ATK_ROLE_DRAWING_AREA, "Chart", "", false, false},
+      {WC_STATIC, "Right", SS_RIGHT, ATK_ROLE_LABEL, "Right", "", false, false},
+      {WC_BUTTON, "Maybe", BS_3STATE, ATK_ROLE_CHECK_BOX, "Maybe", "", true, false},
+      {WC_BUTTON, "Two", BS_RADIOBUTTON, ATK_ROLE_RADIO_BUTTON, "Two", "", true, false},
+      {WC_STATIC, "Tab stop", SS_LEFT | WS_TABSTOP, ATK_ROLE_LABEL, "Tab stop", "", true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.cls) + " \"" + c.text + "\"");
@@ -158,6 +165,12 @@ TEST_F(AccessibilityTest, EachControlClassAndStyleHasItsRoleNameAndAction) {
     EXPECT_EQ(atk_object_get_parent(o), ObjectForTesting(m_frame));
     DestroyWindow(hwnd);
   }
+  // A window class of the program's own is a plain panel with its text as name.
+  AtkObject* own =
+      ObjectForTesting(createWindow(WS_CHILD | WS_VISIBLE, {0, 0, 50, 50}, m_frame, 0, 0, "Area"));
+  EXPECT_EQ(atk_object_get_role(own), ATK_ROLE_PANEL);
+  EXPECT_EQ(Name(own), "Area");
+  EXPECT_EQ(ActionName(own), "");
 }
 
 TEST_F(AccessibilityTest, TheTreeHoldsTheApplicationItsWindowsAndTheirControlsWhereTheyAre) {
