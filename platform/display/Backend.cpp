@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <mutex>
 
 #include "platform/display/display.h"
@@ -18,6 +19,13 @@ void tellDrawingLayerTheScreen(Backend& backend) {
 }
 
 }  // namespace
+
+void Backend::setIconImages(SurfaceId id, const std::vector<gdi::Surface>& images) {
+  const auto largest = std::max_element(
+      images.begin(), images.end(),
+      [](const gdi::Surface& a, const gdi::Surface& b) { return a.width * a.height < b.width * b.height; });
+  setIcon(id, largest == images.end() ? nullptr : &*largest);
+}
 
 Backend& GetBackend() {
   std::lock_guard lock(g_backendMutex);

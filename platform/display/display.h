@@ -139,6 +139,12 @@ class Backend {
   virtual void setTitle(SurfaceId id, std::string_view utf8) = 0;
   // A 32-bit straight-alpha picture for the desktop's task list; null removes it.
   virtual void setIcon(SurfaceId id, const gdi::Surface* icon) = 0;
+  // The icon at every size it has, for the desktop to pick the one it shows; empty removes it. A
+  // backend that takes one picture gets the largest through setIcon.
+  virtual void setIconImages(SurfaceId id, const std::vector<gdi::Surface>& images);
+  // The window that owns the surface's window (0 for none). A window manager keeps an owned window
+  // above its owner and a task bar leaves it out, as Windows does with owned windows.
+  virtual void setOwner(SurfaceId /*id*/, SurfaceId /*owner*/) {}
   virtual void setCursor(SurfaceId id, CursorShape shape) = 0;
   virtual void moveResize(SurfaceId id, const RECT& screenRect) = 0;
   virtual void show(SurfaceId id, bool visible) = 0;

@@ -64,6 +64,17 @@ std::vector<long> rootCardinals(Display* display, Window root, const char* name)
   return values;
 }
 
+// WM_CLIENT_MACHINE: the name of the machine the program runs on.
+void setClientMachine(Display* display, Window window) {
+  std::array<char, 256> host{};
+  if (gethostname(host.data(), host.size() - 1) != 0 || host[0] == '\0') return;
+  char* names[] = {host.data()};
+  XTextProperty property{};
+  if (XStringListToTextProperty(names, 1, &property) == 0) return;
+  XSetWMClientMachine(display, window, &property);
+  XFree(property.value);
+}
+
 }  // namespace
 
 WmAtoms WmAtoms::intern(Display* display, int screen) {
@@ -77,6 +88,7 @@ WmAtoms WmAtoms::intern(Display* display, int screen) {
   atoms.netWmPid = XInternAtom(display, "_NET_WM_PID", False);
   atoms.netWmWindowType = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
   atoms.netWmWindowTypeNormal = XInternAtom(display, "_NET_WM_WINDOW_TYPE_NORMAL", False);
+  atoms.netWmWindowTypeDialog = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
   atoms.motifWmHints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
   atoms.utf8String = XInternAtom(display, "UTF8_STRING", False);
   const std::string selection = "WM_S" + std::to_string(screen);
@@ -119,6 +131,8 @@ void setApplicationWindowHints(Display* display, Window window, const WmAtoms& a
   const long pid = static_cast<long>(getpid());
   XChangeProperty(display, window, atoms.netWmPid, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&pid), 1);
+  // _NET_WM_PID names a process only on the machine named beside it (EWMH).
+  setClientMachine(display, window);
   setFixedSizeHints(display, window, rect);
 }
 
@@ -142,20 +156,34 @@ void setTitleProperties(Display* display, Window window, const WmAtoms& atoms, s
   XSetWMIconName(display, window, &property);
 }
 
-void setIconProperty(Display* display, Window window, const WmAtoms& atoms, const gdi::Surface* icon) {
-  if (!icon || icon->width <= 0 || icon->height <= 0) {
+void setIconProperty(Display* display, Window window, const WmAtoms& atoms,
+                     const std::vector<gdi::Surface>& images) {
+  // _NET_WM_ICON: for each size, width, height, then straight-alpha ARGB pixels, each in a C long
+  // as Xlib's 32-bit property format wants on every architecture.
+  std::vector<long> data;
+  for (const gdi::Surface& icon : images) {
+    if (icon.width <= 0 || icon.height <= 0) continue;
+    data.push_back(icon.width);
+    data.push_back(icon.height);
+    for (std::uint32_t argb : icon.pixels) data.push_back(static_cast<long>(argb));
+  }
+  if (data.empty()) {
     XDeleteProperty(display, window, atoms.netWmIcon);
     return;
   }
-  // _NET_WM_ICON: width, height, then straight-alpha ARGB pixels, each in a C long as Xlib's
-  // 32-bit property format wants on every architecture.
-  std::vector<long> data;
-  data.reserve(2 + icon->pixels.size());
-  data.push_back(icon->width);
-  data.push_back(icon->height);
-  for (std::uint32_t argb : icon->pixels) data.push_back(static_cast<long>(argb));
   XChangeProperty(display, window, atoms.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(data.data()), static_cast<int>(data.size()));
+}
+
+void setOwnerHints(Display* display, Window window, const WmAtoms& atoms, Window owner) {
+  if (owner != None) {
+    XSetTransientForHint(display, window, owner);
+  } else {
+    XDeleteProperty(display, window, XA_WM_TRANSIENT_FOR);
+  }
+  const Atom type = owner != None ? atoms.netWmWindowTypeDialog : atoms.netWmWindowTypeNormal;
+  XChangeProperty(display, window, atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&type), 1);
 }
 
 // _NET_WORKAREA: one rectangle (x, y, width, height) per desktop, set by the window manager from

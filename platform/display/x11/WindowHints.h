@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "platform/display/display.h"
 
@@ -23,6 +24,7 @@ struct WmAtoms {
   Atom netWmPid = 0;
   Atom netWmWindowType = 0;
   Atom netWmWindowTypeNormal = 0;
+  Atom netWmWindowTypeDialog = 0;
   Atom motifWmHints = 0;
   Atom utf8String = 0;
   Atom wmSelection = 0;  // WM_Sn, owned by the window manager of screen n while one runs
@@ -44,8 +46,15 @@ void setApplicationWindowHints(Display* display, Window window, const WmAtoms& a
 // The title in _NET_WM_NAME and _NET_WM_ICON_NAME, and in the ICCCM title properties.
 void setTitleProperties(Display* display, Window window, const WmAtoms& atoms, std::string_view utf8);
 
-// _NET_WM_ICON from a 32-bit straight-alpha picture; null or empty removes it.
-void setIconProperty(Display* display, Window window, const WmAtoms& atoms, const gdi::Surface* icon);
+// _NET_WM_ICON from 32-bit straight-alpha pictures, every size of the icon one after the other;
+// none removes it.
+void setIconProperty(Display* display, Window window, const WmAtoms& atoms,
+                     const std::vector<gdi::Surface>& images);
+
+// An owned window (owner not None): WM_TRANSIENT_FOR its owner and the dialog type, so that a
+// window manager keeps it above the owner and a task bar leaves it out; None makes it a normal
+// window again.
+void setOwnerHints(Display* display, Window window, const WmAtoms& atoms, Window owner);
 
 // The part of `screen` the window manager leaves to windows (_NET_WORKAREA of the current
 // desktop); the whole screen without one.

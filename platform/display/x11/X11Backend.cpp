@@ -235,9 +235,24 @@ void X11Backend::setTitle(SurfaceId id, std::string_view utf8) {
 }
 
 void X11Backend::setIcon(SurfaceId id, const gdi::Surface* icon) {
+  std::vector<gdi::Surface> images;
+  if (icon) images.push_back(*icon);
+  setIconImages(id, images);
+}
+
+void X11Backend::setIconImages(SurfaceId id, const std::vector<gdi::Surface>& images) {
   Impl& d = *m_impl;
   Impl::Guard guard(d);
-  if (XSurface* s = d.find(id)) setIconProperty(d.display, s->window, d.atoms, icon);
+  if (XSurface* s = d.find(id)) setIconProperty(d.display, s->window, d.atoms, images);
+}
+
+void X11Backend::setOwner(SurfaceId id, SurfaceId owner) {
+  Impl& d = *m_impl;
+  Impl::Guard guard(d);
+  XSurface* s = d.find(id);
+  if (!s || s->kind != SurfaceKind::Normal) return;
+  const XSurface* o = owner ? d.find(owner) : nullptr;
+  setOwnerHints(d.display, s->window, d.atoms, o ? o->window : None);
 }
 
 void X11Backend::setCursor(SurfaceId id, Shape shape) {

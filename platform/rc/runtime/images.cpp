@@ -65,6 +65,22 @@ gdi::Surface toSurface(Picture picture) {
   return surface;
 }
 
+// The sizes an icon group holds, each once, smallest first.
+std::vector<SIZE> IconGroupSizes(HMODULE module, LPCSTR name) {
+  const FoundResource group = FindResourceData(module, name, RT_GROUP_ICON);
+  std::vector<SIZE> sizes;
+  if (!group.found) return sizes;
+  for (const GroupImage& image : readGroup(group.data)) {
+    const SIZE size{image.width, image.height};
+    const bool known = std::any_of(sizes.begin(), sizes.end(),
+                                   [&](const SIZE& s) { return s.cx == size.cx && s.cy == size.cy; });
+    if (!known) sizes.push_back(size);
+  }
+  std::sort(sizes.begin(), sizes.end(),
+            [](const SIZE& a, const SIZE& b) { return a.cx * a.cy < b.cx * b.cy; });
+  return sizes;
+}
+
 // Shared images (LoadIcon, LR_SHARED) by kind, resource name and size; they live as long as the
 // program and are never destroyed, as shared icons on Windows.
 struct SharedKey {
@@ -113,7 +129,8 @@ HANDLE makeImage(HMODULE module, LPCSTR name, UINT type, int cx, int cy, UINT fl
         return image ? std::optional<gdi::Surface>(toSurface(std::move(*image))) : std::nullopt;
       };
     }
-    return reinterpret_cast<HANDLE>(gdi::CreateIconFromSurface(toSurface(std::move(*picture)), std::move(imageAt)));
+    return reinterpret_cast<HANDLE>(gdi::CreateIconFromSurface(
+        toSurface(std::move(*picture)), std::move(imageAt), IconGroupSizes(module, name)));
   }
   if (type == IMAGE_BITMAP) {
     std::optional<Picture> picture = LoadBitmapPicture(module, name);

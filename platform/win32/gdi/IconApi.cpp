@@ -175,10 +175,19 @@ namespace platform::gdi {
 
 HICON CreateIconFromSurface(const Surface& pixels) { return CreateIconFromSurface(pixels, {}); }
 
-HICON CreateIconFromSurface(const Surface& pixels, IconImageAt imageAt) {
+HICON CreateIconFromSurface(const Surface& pixels, IconImageAt imageAt, std::vector<SIZE> imageSizes) {
   if (pixels.width <= 0 || pixels.height <= 0) return nullptr;
-  return InsertObject<HICON>(std::make_shared<IconObject>(
-      WithUsableAlpha(pixels), POINT{pixels.width / 2, pixels.height / 2}, true, std::move(imageAt)));
+  if (!imageAt) imageSizes.clear();
+  return InsertObject<HICON>(std::make_shared<IconObject>(WithUsableAlpha(pixels),
+                                                          POINT{pixels.width / 2, pixels.height / 2}, true,
+                                                          std::move(imageAt), std::move(imageSizes)));
+}
+
+std::vector<Surface> IconObject::images() const {
+  if (m_imageSizes.empty()) return {m_pixels};
+  std::vector<Surface> all;
+  for (const SIZE& size : m_imageSizes) all.push_back(pictureAt(size.cx, size.cy));
+  return all;
 }
 
 Surface IconObject::pictureAt(int cx, int cy) const {
@@ -197,6 +206,13 @@ bool GetIconSurface(HICON icon, Surface& out) {
   auto object = FindIcon(icon);
   if (!object) return false;
   out = object->pixels();
+  return true;
+}
+
+bool GetIconImages(HICON icon, std::vector<Surface>& out) {
+  auto object = FindIcon(icon);
+  if (!object) return false;
+  out = object->images();
   return true;
 }
 

@@ -63,8 +63,9 @@ HICON CreateIconFromSurface(const Surface& pixels);
 // The same for an icon loaded from a resource that holds it at several sizes: drawn at another size
 // than its own, it shows the resource's image for that size (as Windows does for shared icons).
 // `imageAt` gives that image, scaled to exactly cx x cy, or nothing.
+// `imageSizes` lists the sizes the resource holds, for GetIconImages.
 using IconImageAt = std::function<std::optional<Surface>(int cx, int cy)>;
-HICON CreateIconFromSurface(const Surface& pixels, IconImageAt imageAt);
+HICON CreateIconFromSurface(const Surface& pixels, IconImageAt imageAt, std::vector<SIZE> imageSizes = {});
 HBITMAP CreateBitmapFromSurface(const Surface& pixels);
 
 // The surface a DC draws on (null for an invalid handle), for tests and for presenting.
@@ -82,6 +83,9 @@ Surface* SurfaceOfBitmap(HBITMAP bitmap);
 // A copy of an icon's picture (straight alpha), e.g. for a window manager's icon; false for an
 // invalid handle.
 bool GetIconSurface(HICON icon, Surface& out);
+// Every picture of an icon, for a window manager that picks the size it shows: the resource's
+// image at each size it holds, or the icon's one picture. False for an invalid handle.
+bool GetIconImages(HICON icon, std::vector<Surface>& out);
 
 // The screen size that GetSystemMetrics(SM_CXSCREEN/SM_CYSCREEN) and GetDeviceCaps(HORZRES/VERTRES)
 // report; the display backend sets it when it knows the screen.

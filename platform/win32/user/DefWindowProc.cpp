@@ -74,13 +74,10 @@ LRESULT setIcon(HWND hwnd, WPARAM which, HICON icon) {
     }
   }
   if (surface) {
-    // The desktop's task list shows the big icon.
-    gdi::Surface pixels;
-    if (big && gdi::GetIconSurface(big, pixels)) {
-      display::GetBackend().setIcon(surface, &pixels);
-    } else {
-      display::GetBackend().setIcon(surface, nullptr);
-    }
+    // The desktop's task list shows the big icon, at whichever of its sizes it needs.
+    std::vector<gdi::Surface> images;
+    if (big) gdi::GetIconImages(big, images);
+    display::GetBackend().setIconImages(surface, images);
   }
   return reinterpret_cast<LRESULT>(old);
 }

@@ -531,8 +531,18 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
                           ? display::SurfaceKind::Popup
                           : display::SurfaceKind::Normal;
     const display::SurfaceId surface = display::GetBackend().createSurface(kind, rect);
-    Lock lock(s.mutex);
-    if (WindowPtr w = s.lookup(hwnd)) w->surface = surface;
+    display::SurfaceId ownerSurface = 0;
+    {
+      Lock lock(s.mutex);
+      if (WindowPtr w = s.lookup(hwnd)) {
+        w->surface = surface;
+        if (WindowPtr owner = s.lookup(w->owner)) ownerSurface = owner->surface;
+      }
+    }
+    // An owned window (a dialog, a message box) stays with its owner on the desktop too.
+    if (ownerSurface && kind == display::SurfaceKind::Normal) {
+      display::GetBackend().setOwner(surface, ownerSurface);
+    }
   }
 
   // One shot: taken before the call, so windows the hook itself creates do not run it again.

@@ -312,7 +312,7 @@ class ProgramE2eTest : public ::testing::Test {
   bool stillPicture(unsigned long window, platform::gdi::Surface& out) {
     platform::gdi::Surface previous;
     return WaitUntil([&] {
-      if (!m_observer->popups().empty() || !m_observer->capture(window, out)) {
+      if (m_observer->popups() != m_desktopPopups || !m_observer->capture(window, out)) {
         previous = {};
         return false;
       }
@@ -417,6 +417,8 @@ class ProgramE2eTest : public ::testing::Test {
   int m_windowHeight = 0;
   pid_t m_pid = 0;
   int m_dpi = 96;
+  // Override-redirect windows of the desktop's own (openbox keeps one), which are no menu or tip.
+  std::vector<unsigned long> m_desktopPopups;
 };
 
 void ExpectOthersAsBefore(const Answers& now, const Answers& before) {
@@ -589,6 +591,136 @@ TEST_P(ProgramOnScaledScreenTest, TheWindowGrowsWithTheScreenAndAClickStillBlock
 INSTANTIATE_TEST_SUITE_P(Screens, ProgramOnScaledScreenTest, ::testing::Values(144, 192),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return std::to_string(info.param) + "dpi";
+                         });
+
+
+// The program under no window manager and under openbox: what the desktop is told of its windows
+// and the keyboard cues follow one rule on both.
+class ProgramOnDesktopTest : public ProgramE2eTest, public ::testing::WithParamInterface<e2e::Desktop> {
+ protected:
+  void SetUp() override {
+    ProgramE2eTest::SetUp();
+    if (IsSkipped() || HasFatalFailure() || !GetParam().openbox) return;
+    m_windowManager =
+        e2e::StartOpenbox(m_server.display(), [&] { return m_observer->windowManagerRunning(); });
+    ASSERT_TRUE(m_windowManager) << "openbox did not start";
+    m_desktopPopups = m_observer->popups();
+  }
+  void TearDown() override {
+    ProgramE2eTest::TearDown();
+    m_windowManager.reset();
+  }
+
+  // The window's picture with the pointer away from it, once it holds still.
+  platform::gdi::Surface stillLook() {
+    moveAway();
+    platform::gdi::Surface shot;
+    EXPECT_TRUE(stillPicture(m_window, shot));
+    return shot;
+  }
+  // Rows of the dotted focus frame: runs of at least 20 pixels alternating between the exact
+  // button shadow and highlight colours, which the noisy faces and backgrounds never give.
+  static int DottedRuns(const platform::gdi::Surface& shot) {
+    constexpr std::uint32_t kShadow = 0xA0A0A0, kHighlight = 0xFFFFFF;
+    int runs = 0;
+    for (int y = 0; y < shot.height; ++y) {
+      int run = 0;
+      for (int x = 0; x + 1 < shot.width; ++x) {
+        const std::uint32_t p = shot.at(x, y) & 0xFFFFFF, next = shot.at(x + 1, y) & 0xFFFFFF;
+        const bool alternates = (p == kShadow && next == kHighlight) || (p == kHighlight && next == kShadow);
+        run = alternates ? run + 1 : 0;
+        runs += run == 20;
+      }
+    }
+    return runs;
+  }
+  // The sizes of the pictures in _NET_WM_ICON, smallest first.
+  std::vector<std::pair<long, long>> iconSizes(unsigned long window) {
+    const std::vector<long> icon = m_observer->longs(window, "_NET_WM_ICON");
+    std::vector<std::pair<long, long>> sizes;
+    for (std::size_t at = 0; at + 2 <= icon.size();) {
+      const long width = icon[at], height = icon[at + 1];
+      if (width <= 0 || height <= 0) break;
+      sizes.emplace_back(width, height);
+      at += 2 + static_cast<std::size_t>(width * height);
+    }
+    std::sort(sizes.begin(), sizes.end());
+    return sizes;
+  }
+  // The sizes the program's icon file holds (a size byte of 0 is 256 pixels).
+  static std::vector<std::pair<long, long>> IconFileSizes() {
+    const std::string ico = ReadFile(APP_ICON);
+    std::vector<std::pair<long, long>> sizes;
+    if (ico.size() < 6) return sizes;
+    const std::size_t count = static_cast<unsigned char>(ico[4]) | (static_cast<unsigned char>(ico[5]) << 8);
+    for (std::size_t i = 0; i < count && 6 + (i + 1) * 16 <= ico.size(); ++i) {
+      const auto side = [&](std::size_t at) {
+        return static_cast<unsigned char>(ico[at]) == 0 ? 256L : static_cast<unsigned char>(ico[at]);
+      };
+      sizes.emplace_back(side(6 + i * 16), side(6 + i * 16 + 1));
+    }
+    std::sort(sizes.begin(), sizes.end());
+    return sizes;
+  }
+  static unsigned long TransientFor(e2e::XObserver& observer, unsigned long window) {
+    const std::vector<long> owner = observer.longs(window, "WM_TRANSIENT_FOR");
+    return owner.empty() ? 0 : static_cast<unsigned long>(owner.front());
+  }
+
+  std::unique_ptr<e2e::BackgroundProcess> m_windowManager;
+};
+
+// No frame at start, none after a click on a button, one once Tab is pressed.
+TEST_P(ProgramOnDesktopTest, TheFocusFrameShowsOnlyOnceTheKeyboardIsUsed) {
+  writeHosts(kHosts);
+  ASSERT_NO_FATAL_FAILURE(start());
+  const std::string desktop = GetParam().name;
+  platform::gdi::Surface shot = stillLook();
+  EXPECT_EQ(DottedRuns(shot), 0) << "a focus frame at start";
+  shoot(m_window, "program_cues_start_" + desktop + ".png");
+  // The status picture is a button that changes nothing when clicked; the click gives it the focus.
+  clickControl(kStatusButton);
+  shot = stillLook();
+  EXPECT_EQ(DottedRuns(shot), 0) << "a focus frame after a click";
+  key("Tab");
+  ASSERT_TRUE(WaitUntil([&] { return DottedRuns(stillLook()) > 0; })) << "no focus frame after Tab";
+  shoot(m_window, "program_cues_tab_" + desktop + ".png");
+}
+
+// The About box and the message boxes are owned by the main window (WM_TRANSIENT_FOR), the main
+// window names its machine beside its process, and its icon comes in every size the program has.
+TEST_P(ProgramOnDesktopTest, OwnedWindowsNameTheirOwnerAndTheIconComesInEverySize) {
+  writeHosts(kHosts);
+  ASSERT_NO_FATAL_FAILURE(start());
+  char host[256] = {};
+  ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+  const std::vector<unsigned char> machine = m_observer->bytes(m_window, "WM_CLIENT_MACHINE");
+  EXPECT_EQ(std::string(machine.begin(), machine.end()), host);
+  EXPECT_FALSE(m_observer->longs(m_window, "_NET_WM_PID").empty());
+  const auto sizes = iconSizes(m_window);
+  EXPECT_GT(sizes.size(), 1u);
+  EXPECT_EQ(sizes, IconFileSizes());
+  EXPECT_EQ(TransientFor(*m_observer, m_window), 0u);
+
+  clickControl(kAboutLink);
+  unsigned long about = 0;
+  ASSERT_TRUE(waitForWindow(kAboutTitle, about)) << "the About link opened no About box";
+  EXPECT_EQ(TransientFor(*m_observer, about), m_window);
+  key("Escape");
+  EXPECT_TRUE(waitForNoWindow(kAboutTitle));
+
+  clickControl(kActionButton);
+  unsigned long box = 0;
+  ASSERT_TRUE(waitForWindow(kMessageTitle, box)) << "no message box";
+  EXPECT_EQ(TransientFor(*m_observer, box), m_window);
+  key("Return");
+  EXPECT_TRUE(waitForNoWindow(kMessageTitle));
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ProgramOnDesktopTest,
+                         ::testing::Values(e2e::kNoWindowManager, e2e::kOpenbox),
+                         [](const ::testing::TestParamInfo<e2e::Desktop>& info) {
+                           return std::string(info.param.name);
                          });
 
 }  // namespace
