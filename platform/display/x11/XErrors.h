@@ -6,7 +6,8 @@
 
 namespace platform::display::x11::detail {
 
-// Installs the handler that records errors. Xlib's handler serves every connection of the process.
+// Installs the handler that records errors, and the one that ends the program at once when the
+// connection is lost. Xlib's handlers serve every connection of the process.
 void installErrorRecorder();
 
 // Forget the last error before a request whose failure is checked, then sync and read it.

@@ -184,6 +184,15 @@ void XObserver::focusPointerRoot() {
   XSync(m_display, False);
 }
 
+unsigned long XObserver::inputFocus() {
+  Window focus = 0;
+  int revertTo = 0;
+  XGetInputFocus(m_display, &focus, &revertTo);
+  return focus;
+}
+
+unsigned long XObserver::rootWindow() { return DefaultRootWindow(m_display); }
+
 std::vector<unsigned long> XObserver::viewableRootChildren(bool overrideRedirectOnly) {
   Window root = 0, parent = 0;
   Window* children = nullptr;

@@ -83,6 +83,10 @@ class XObserver {
   std::vector<long> workArea();
   // The keyboard focus goes back to the pointer's window, as when a program gives it away.
   void focusPointerRoot();
+  // The window that has the keyboard focus (XGetInputFocus).
+  unsigned long inputFocus();
+  // The screen's root window, which shows everything on the screen.
+  unsigned long rootWindow();
 
  private:
   unsigned long createHandWindow(int x, int y);

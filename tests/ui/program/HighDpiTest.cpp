@@ -65,13 +65,15 @@ class HighDpiTest : public ProgramFixture, public ::testing::WithParamInterface<
     ::GetObjectA(bitmap, sizeof bm, &bm);
     return {bm.bmWidth, bm.bmHeight};
   }
+  // Every third pixel of every third row: a picture drawn for another resolution, or stretched,
+  // differs all over, and reading the whole banner pixel by pixel would take seconds.
   static std::vector<COLORREF> bitmapPixels(HBITMAP bitmap) {
     const SIZE size = bitmapSize(bitmap);
     HDC memory = ::CreateCompatibleDC(nullptr);
     HGDIOBJ old = ::SelectObject(memory, bitmap);
     std::vector<COLORREF> pixels;
-    for (int y = 0; y < size.cy; ++y) {
-      for (int x = 0; x < size.cx; ++x) pixels.push_back(::GetPixel(memory, x, y));
+    for (int y = 0; y < size.cy; y += 3) {
+      for (int x = 0; x < size.cx; x += 3) pixels.push_back(::GetPixel(memory, x, y));
     }
     ::SelectObject(memory, old);
     ::DeleteDC(memory);
