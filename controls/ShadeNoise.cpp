@@ -195,7 +195,7 @@ void PortableBlocks(std::uint32_t* lanes, Jump block, BYTE* pOut, std::size_t nB
 // A pair kernel runs two sets of lanes side by side: pOut[i] = step of the first set + step of the
 // second + offset, and pSecond[i] = step of the second set alone, for nBlocks * kLanes positions.
 // Both sets move on by `block`. Done in one pass, the two steps are added before they are packed
-// into bytes, and neither set's bytes go to memory and back.
+// into bytes, and the first set's bytes never go to memory and back.
 using PairKernel = void (*)(std::uint32_t* first, std::uint32_t* second, Jump block, BYTE* pOut,
                             BYTE* pSecond, std::size_t nBlocks, BYTE offset);
 
