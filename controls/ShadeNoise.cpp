@@ -80,6 +80,15 @@ constexpr bool StepOfIsExact() {
 }
 static_assert(StepOfIsExact());
 
+// The same division as a multiplication and shifts, for kernels where that costs less.
+constexpr std::uint32_t kStepMultiplier = 32785;
+constexpr bool StepOfProductIsExact() {
+  for (std::uint32_t v = 0; v <= 0x7FFF; ++v)
+    if ((((v * kStepMultiplier) >> 16) >> 10) != v / 2047) return false;
+  return true;
+}
+static_assert(StepOfProductIsExact());
+
 // The bulk generator works on blocks of kLanes positions: kLanes states side by side, each moved
 // on kLanes positions (or strides) at a time, so that a block costs one multiply-add per value
 // and the compiler or the vector kernels below can work on many states per instruction.
@@ -183,6 +192,19 @@ void PortableBlocks(std::uint32_t* lanes, Jump block, BYTE* pOut, std::size_t nB
   std::copy(local, local + kLanes, lanes);
 }
 
+// A pair kernel runs two sets of lanes side by side: pOut[i] = step of the first set + step of the
+// second + offset, and pSecond[i] = step of the second set alone, for nBlocks * kLanes positions.
+// Both sets move on by `block`. Done in one pass, the two steps are added before they are packed
+// into bytes, and the first set's bytes never go to memory and back.
+using PairKernel = void (*)(std::uint32_t* first, std::uint32_t* second, Jump block, BYTE* pOut,
+                            BYTE* pSecond, std::size_t nBlocks, BYTE offset);
+
+void PortablePairs(std::uint32_t* first, std::uint32_t* second, Jump block, BYTE* pOut, BYTE* pSecond,
+                   std::size_t nBlocks, BYTE offset) {
+  PortableBlocks(second, block, pSecond, nBlocks, nullptr, 0);
+  PortableBlocks(first, block, pOut, nBlocks, pSecond, offset);
+}
+
 // The x86-64 kernels, chosen at run time from what the processor has. Each value costs a 32-bit
 // multiply-add and a handful of 16-bit operations; the upper halves are gathered with a byte shift
 // and a blend, and the bytes come out of one pack per 64 (AVX2: 32) values, in position order
@@ -223,9 +245,44 @@ CB_AVX512 void Avx512Blocks(std::uint32_t* lanes, Jump block, BYTE* pOut, std::s
   for (int v = 0; v < 4; ++v) _mm512_storeu_si512(lanes + 16 * v, state[v]);
 }
 
+CB_AVX512 void Avx512Pairs(std::uint32_t* first, std::uint32_t* second, Jump block, BYTE* pOut, BYTE* pSecond,
+                           std::size_t nBlocks, BYTE offset) {
+  __m512i a[4], b[4];
+  for (int v = 0; v < 4; ++v) {
+    a[v] = _mm512_loadu_si512(first + 16 * v);
+    b[v] = _mm512_loadu_si512(second + 16 * v);
+  }
+  const __m512i mul = _mm512_set1_epi32(static_cast<int>(block.a));
+  const __m512i add = _mm512_set1_epi32(static_cast<int>(block.c));
+  const __m512i offsets = _mm512_set1_epi8(static_cast<char>(offset));
+  for (std::size_t n = 0; n < nBlocks; ++n) {
+    const __m512i low = Steps512(Highs512(b[0], b[1]));
+    const __m512i high = Steps512(Highs512(b[2], b[3]));
+    _mm512_storeu_si512(pSecond + n * kLanes, _mm512_packus_epi16(low, high));
+    const __m512i sumLow = _mm512_add_epi16(Steps512(Highs512(a[0], a[1])), low);
+    const __m512i sumHigh = _mm512_add_epi16(Steps512(Highs512(a[2], a[3])), high);
+    _mm512_storeu_si512(pOut + n * kLanes, _mm512_add_epi8(_mm512_packus_epi16(sumLow, sumHigh), offsets));
+    for (__m512i& s : a) s = _mm512_add_epi32(_mm512_mullo_epi32(s, mul), add);
+    for (__m512i& s : b) s = _mm512_add_epi32(_mm512_mullo_epi32(s, mul), add);
+  }
+  for (int v = 0; v < 4; ++v) {
+    _mm512_storeu_si512(first + 16 * v, a[v]);
+    _mm512_storeu_si512(second + 16 * v, b[v]);
+  }
+}
+
 CB_AVX2 inline __m256i Steps256(__m256i high) {
   const __m256i value = _mm256_and_si256(high, _mm256_set1_epi16(0x7FFF));
   return _mm256_srli_epi16(_mm256_avg_epu16(value, _mm256_srli_epi16(value, 11)), 10);
+}
+
+// StepOfHigh through a multiplication: (v * 32785) >> 26 is v / 2047 for every v below 32768
+// (StepOfProductIsExact). One instruction fewer than Steps256; in the pair kernel, whose other
+// work keeps the shifts busier than the multiplier, it measured some 5% faster.
+CB_AVX2 inline __m256i StepsByProduct256(__m256i high) {
+  const __m256i value = _mm256_and_si256(high, _mm256_set1_epi16(0x7FFF));
+  return _mm256_srli_epi16(_mm256_mulhi_epu16(value, _mm256_set1_epi16(static_cast<short>(kStepMultiplier))),
+                           10);
 }
 
 CB_AVX2 inline __m256i Highs256(__m256i even, __m256i odd) {
@@ -254,6 +311,39 @@ CB_AVX2 void Avx2Blocks(std::uint32_t* lanes, Jump block, BYTE* pOut, std::size_
     for (__m256i& s : state) s = _mm256_add_epi32(_mm256_mullo_epi32(s, mul), add);
   }
   for (int r = 0; r < 8; ++r) _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes + 8 * r), state[r]);
+}
+
+// Two sets of eight registers would not fit the sixteen that AVX2 has: each half of a block (the
+// registers of one `half` in Avx2Blocks) is run over all blocks in turn, with the states of that
+// half of both sets held in registers throughout.
+CB_AVX2 void Avx2Pairs(std::uint32_t* first, std::uint32_t* second, Jump block, BYTE* pOut, BYTE* pSecond,
+                       std::size_t nBlocks, BYTE offset) {
+  const __m256i mul = _mm256_set1_epi32(static_cast<int>(block.a));
+  const __m256i add = _mm256_set1_epi32(static_cast<int>(block.c));
+  const __m256i offsets = _mm256_set1_epi8(static_cast<char>(offset));
+  for (int half = 0; half < 2; ++half) {
+    __m256i a[4], b[4];
+    for (int r = 0; r < 4; ++r) {
+      a[r] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + 8 * (2 * r + half)));
+      b[r] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(second + 8 * (2 * r + half)));
+    }
+    for (std::size_t n = 0; n < nBlocks; ++n) {
+      const std::size_t at = n * kLanes + 32 * static_cast<std::size_t>(half);
+      const __m256i low = StepsByProduct256(Highs256(b[0], b[1]));
+      const __m256i high = StepsByProduct256(Highs256(b[2], b[3]));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(pSecond + at), _mm256_packus_epi16(low, high));
+      const __m256i sumLow = _mm256_add_epi16(StepsByProduct256(Highs256(a[0], a[1])), low);
+      const __m256i sumHigh = _mm256_add_epi16(StepsByProduct256(Highs256(a[2], a[3])), high);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(pOut + at),
+                          _mm256_add_epi8(_mm256_packus_epi16(sumLow, sumHigh), offsets));
+      for (__m256i& s : a) s = _mm256_add_epi32(_mm256_mullo_epi32(s, mul), add);
+      for (__m256i& s : b) s = _mm256_add_epi32(_mm256_mullo_epi32(s, mul), add);
+    }
+    for (int r = 0; r < 4; ++r) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(first + 8 * (2 * r + half)), a[r]);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(second + 8 * (2 * r + half)), b[r]);
+    }
+  }
 }
 #endif
 
@@ -284,6 +374,19 @@ BlockKernel ChosenKernel() {
 #endif
     default:
       return PortableBlocks;
+  }
+}
+
+PairKernel ChosenPairKernel() {
+  switch (std::min(ProcessorVectors(), t_widestAllowed)) {
+#ifdef CB_X86_KERNELS
+    case CShadeNoise::Vectors::Avx512:
+      return Avx512Pairs;
+    case CShadeNoise::Vectors::Avx2:
+      return Avx2Pairs;
+#endif
+    default:
+      return PortablePairs;
   }
 }
 
@@ -358,6 +461,38 @@ struct CShadeNoise::Reader {
     placed = true;
   }
 
+  // Two readers whose steps were generated alike (the same number kept) read on together: pOut
+  // gets the sums of their steps plus offset, pSecond the second reader's steps.
+  static bool InStep(const Reader& first, const Reader& second) {
+    return first.keptFirst == second.keptFirst;
+  }
+
+  static void ReadPair(Reader& first, Reader& second, BYTE* pOut, BYTE* pSecond, std::size_t nCount,
+                       BYTE offset) {
+    first.position += nCount;
+    second.position += nCount;
+    const std::size_t fromKept = std::min(nCount, kLanes - first.keptFirst);
+    CombineKept(first, second, fromKept, pOut, pSecond, offset);
+    pOut += fromKept;
+    pSecond += fromKept;
+    nCount -= fromKept;
+
+    const std::size_t blocks = nCount / kLanes;
+    if (blocks > 0)
+      ChosenPairKernel()(first.lanes, second.lanes, kConsecutive.block, pOut, pSecond, blocks, offset);
+    pOut += blocks * kLanes;
+    pSecond += blocks * kLanes;
+    nCount -= blocks * kLanes;
+
+    if (nCount > 0) {
+      const BlockKernel kernel = ChosenKernel();
+      kernel(first.lanes, kConsecutive.block, first.kept, 1, nullptr, 0);
+      kernel(second.lanes, kConsecutive.block, second.kept, 1, nullptr, 0);
+      first.keptFirst = second.keptFirst = 0;
+      CombineKept(first, second, nCount, pOut, pSecond, offset);
+    }
+  }
+
   void Read(BYTE* pOut, std::size_t nCount, const BYTE* pAdd, BYTE offset) {
     position += nCount;
     const std::size_t fromKept = std::min(nCount, kLanes - keptFirst);
@@ -380,6 +515,21 @@ struct CShadeNoise::Reader {
   }
 
  private:
+  // Hands out the next n kept steps of both readers. Rows that end inside a block hand out up to
+  // a block's worth here twice per row, so the loop is kept free of aliasing for the compiler to
+  // vectorise.
+  static void CombineKept(Reader& first, Reader& second, std::size_t n, BYTE* __restrict pOut,
+                          BYTE* __restrict pSecond, BYTE offset) {
+    const BYTE* __restrict kept = first.kept + first.keptFirst;
+    const BYTE* __restrict ahead = second.kept + second.keptFirst;
+    for (std::size_t i = 0; i < n; ++i) {
+      pSecond[i] = ahead[i];
+      pOut[i] = static_cast<BYTE>(kept[i] + ahead[i] + offset);
+    }
+    first.keptFirst += n;
+    second.keptFirst += n;
+  }
+
   static void Advance(BYTE*& pOut, const BYTE*& pAdd, std::size_t n) {
     pOut += n;
     if (pAdd != nullptr) pAdd += n;
@@ -452,6 +602,26 @@ void CShadeNoise::DrawSteps(BYTE* pOut, std::size_t nCount, const BYTE* pAdd, BY
   }
   for (std::size_t i = 0; i < nCount; ++i)
     pOut[i] = static_cast<BYTE>(Next() / 2047 + nOffset + (pAdd != nullptr ? pAdd[i] : 0));
+}
+
+bool CShadeNoise::DrawStepSums(BYTE* pOut, BYTE* pAhead, std::size_t nCount, std::size_t nAhead,
+                               BYTE nOffset) {
+  if (!m_bFollowing) return false;
+  const std::size_t ahead = m_nPosition + nAhead;
+  const bool continuing = m_pReader->Continues(m_nPosition) && m_pPeekReader->Continues(ahead);
+  if (!continuing) {
+    m_pReader->Place(m_nPosition, StateAfter(m_nPosition));
+    m_pPeekReader->Place(ahead, StateAfter(ahead));
+  }
+  if (Reader::InStep(*m_pReader, *m_pPeekReader)) {
+    Reader::ReadPair(*m_pReader, *m_pPeekReader, pOut, pAhead, nCount, nOffset);
+  } else {
+    m_pPeekReader->Read(pAhead, nCount, nullptr, 0);
+    m_pReader->Read(pOut, nCount, pAhead, nOffset);
+  }
+  m_nPosition += nCount;
+  m_bNextState = false;
+  return true;
 }
 
 bool CShadeNoise::PeekSteps(std::size_t nFirst, std::size_t nStride, BYTE* pOut, std::size_t nCount,

@@ -46,6 +46,13 @@ class CShadeNoise {
   bool PeekSteps(std::size_t nFirst, std::size_t nStride, BYTE* pOut, std::size_t nCount,
                  const BYTE* pAdd = nullptr, BYTE nOffset = 0);
 
+  // Two values per position at once, as a style that draws two passes over the picture needs them:
+  // the next nCount values' steps, each added to the step of the value nAhead positions further
+  // on, pOut[i] = step(i) + step(nAhead + i) + nOffset, with the further steps alone in
+  // pAhead[i]. Moves on by nCount, as DrawSteps does; the further values stay where they are.
+  // False, and nothing written, when the generator is not being followed.
+  bool DrawStepSums(BYTE* pOut, BYTE* pAhead, std::size_t nCount, std::size_t nAhead, BYTE nOffset = 0);
+
   // True while the runtime's generator is followed rather than called once per value.
   bool IsFollowing() const { return m_bFollowing; }
 

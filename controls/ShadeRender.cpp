@@ -178,16 +178,17 @@ class BarrelBands {
 int BarrelBase(int r, int height) { return (Cube(RowRamp(r, height)) * 112) / 128 + 128; }
 
 // Barrel draws two noise values per pixel: the first pass takes the first W x H values in row
-// order, the second pass the next W x H. With the generator followed, the second pass's values
-// for a row are read ahead, W x H positions on, and each row is finished in one visit.
+// order, the second pass the next W x H. With the generator followed, each pixel's two values are
+// drawn together, the second W x H positions on from the first, and each row is finished in one
+// visit; the second pass's steps alone are what the band pixels keep.
 void FillBarrelInOnePass(const PixelRows& px, CShadeNoise& noise, const BarrelBands& bands) {
   const std::size_t width = static_cast<std::size_t>(px.width);
   const std::size_t secondPass = width * static_cast<std::size_t>(px.height);
   std::vector<BYTE> second(width);
   for (int r = 0; r < px.height; ++r) {
-    noise.PeekSteps(secondPass + static_cast<std::size_t>(r) * width, 1, second.data(), width);
     BYTE* row = px.Row(r);
-    noise.DrawSteps(row, width, second.data(), ToByte(BarrelBase(r, px.height) - 2 * kNoiseBias));
+    noise.DrawStepSums(row, second.data(), width, secondPass,
+                       ToByte(BarrelBase(r, px.height) - 2 * kNoiseBias));
     bands.Overlay(row, r, second.data());
   }
   noise.Skip(secondPass);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "controls/ShadeNoise.h"
 #include "controls/ShadeRender.h"
 
 namespace {
@@ -16,7 +17,9 @@ constexpr const char* kStyleNames[] = {"Grain",      "Diagonal",      "Vertical"
                                        "Horizontal", "VerticalBevel", "HorizontalBevel",
                                        "Cushion",    "Barrel",        "Brushed"};
 
-void RenderShadeBench(benchmark::State& state, ShadeStyle style, int width, int height) {
+void RenderShadeBench(benchmark::State& state, ShadeStyle style, int width, int height,
+                      CShadeNoise::Vectors widest) {
+  CShadeNoise::SetWidestVectors(widest);
   CShadeDib dib;
   for (auto _ : state) {
     RenderShade(dib, style, width, height);
@@ -24,6 +27,7 @@ void RenderShadeBench(benchmark::State& state, ShadeStyle style, int width, int 
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * dib.Header().biSizeImage);
+  CShadeNoise::SetWidestVectors(CShadeNoise::Vectors::Avx512);
 }
 
 void MemsetBench(benchmark::State& state, int width, int height) {
@@ -41,6 +45,14 @@ void MemsetBench(benchmark::State& state, int width, int height) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * dib.Header().biSizeImage);
 }
 
+bool HasAvx512() {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  return __builtin_cpu_supports("avx512bw");
+#else
+  return false;
+#endif
+}
+
 int RegisterAll() {
   char name[64];
   for (const auto& size : kSizes) {
@@ -49,7 +61,16 @@ int RegisterAll() {
     for (int style = Grain; style <= Brushed; ++style) {
       std::snprintf(name, sizeof name, "RenderShade/%s/%dx%d", kStyleNames[style], size.width, size.height);
       benchmark::RegisterBenchmark(name, RenderShadeBench, static_cast<ShadeStyle>(style), size.width,
-                                   size.height);
+                                   size.height, CShadeNoise::Vectors::Avx512);
+    }
+    // On a processor with AVX-512, each style once more as a processor with AVX2 alone runs it.
+    if (HasAvx512()) {
+      for (int style = Grain; style <= Brushed; ++style) {
+        std::snprintf(name, sizeof name, "RenderShade/%s-AVX2/%dx%d", kStyleNames[style], size.width,
+                      size.height);
+        benchmark::RegisterBenchmark(name, RenderShadeBench, static_cast<ShadeStyle>(style), size.width,
+                                     size.height, CShadeNoise::Vectors::Avx2);
+      }
     }
   }
   return 0;

@@ -253,6 +253,40 @@ TEST(ShadeNoise, HandsOutTheRuntimeSequence) {
   }
 }
 
+// Sums of two values a fixed distance apart, as Barrel draws them: read on from a row that ended
+// inside a block, after reads that left the two positions at different places in their blocks, and
+// over whole blocks.
+TEST(ShadeNoise, SumsOfValuesAFixedDistanceApart) {
+  constexpr std::size_t kAhead = 1000;
+  srand(4321);
+  std::vector<int> want(1500);
+  for (int& v : want) v = rand() / 2047;
+  for (const Way& way : kEveryWay) {
+    SCOPED_TRACE(NameOf(way));
+    FollowingSwitch allow(way.following);
+    VectorsSwitch kernels(way.vectors);
+    srand(4321);
+    CShadeNoise noise(want.size());
+    std::vector<BYTE> peeked(3), first(13), sums(400), ahead(400);
+    const bool following = noise.PeekSteps(1013, 1, peeked.data(), peeked.size());  // 1013 to 1015
+    noise.DrawSteps(first.data(), first.size());                                    // 0 to 12
+    // 13 to 162 with 1013 to 1162: the reader ahead stood three steps on, the other thirteen.
+    ASSERT_EQ(noise.DrawStepSums(sums.data(), ahead.data(), 150, kAhead, 5), following);
+    if (!following) continue;
+    noise.Skip(1);
+    // 164 to 313 with 1164 to 1313 from a new start, then 314 to 413 with 1314 to 1413 from the
+    // middle of a block.
+    ASSERT_TRUE(noise.DrawStepSums(sums.data() + 150, ahead.data() + 150, 150, kAhead, 5));
+    ASSERT_TRUE(noise.DrawStepSums(sums.data() + 300, ahead.data() + 300, 100, kAhead, 5));
+    for (std::size_t i = 0; i < 400; ++i) {
+      const std::size_t at = 13 + i + (i >= 150 ? 1 : 0);
+      ASSERT_EQ(ahead[i], want[kAhead + at]) << i;
+      ASSERT_EQ(sums[i], want[at] + want[kAhead + at] + 5) << i;
+    }
+    EXPECT_EQ(noise.Next(), RandAt(4321, 414));
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 
 // The Windows 10 button colours: shadow 160, face 240, highlight 255 in every channel.
