@@ -39,8 +39,13 @@ namespace {
 
 BOOL AfxRunAsAdministrator(int nArgs, const LPCTSTR* ppszArgs, int& nExitCode, CString& strReason) {
   const std::vector<std::string> args(ppszArgs, ppszArgs + nArgs);
+  using Kind = platform::display::x11::ElevationOutcome::Kind;
   const auto outcome = platform::display::x11::RunAsAdministratorFromTerminal(args);
-  if (outcome.kind == platform::display::x11::ElevationOutcome::Kind::Refused) {
+  if (outcome.kind == Kind::NotNeeded) {
+    strReason = "It runs as administrator already";
+    return FALSE;
+  }
+  if (outcome.kind == Kind::Refused) {
     strReason = outcome.message.c_str();
     return FALSE;
   }

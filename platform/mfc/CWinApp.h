@@ -69,7 +69,7 @@ int AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPTSTR lpCmdLine, i
 // ppszArgs[0..nArgs) as administrator and waits for it. The administrator's password is asked for
 // only where there is a terminal (by the desktop's agent, or on the terminal itself); with none, as
 // in a script or a scheduled job, it fails at once. TRUE: the elevated copy ran, and nExitCode is
-// its exit status. FALSE: no copy ran, and strReason says why, in a sentence without its full
-// stop ("There is no terminal to ask for the administrator password on"). Defined with the
-// program's entry point.
+// its exit status. FALSE: no copy ran (also for a process that is administrator already), and strReason says
+// why, in a sentence without its full stop ("There is no terminal to ask for the administrator password on").
+// Defined with the program's entry point.
 BOOL AfxRunAsAdministrator(int nArgs, const LPCTSTR* ppszArgs, int& nExitCode, CString& strReason);
