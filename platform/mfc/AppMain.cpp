@@ -1,14 +1,19 @@
 // The process entry point of a program built on the MFC core: the C++ `main` plays WinMain and
 // hands over to the framework (AfxWinMain), which calls the application object's InitInstance.
+// Before that the application object may serve a command line on the terminal
+// (CWinApp::RunConsoleCommand), with no display and no window.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/accessibility/layer_hooks.h"
 #include "platform/display/x11/DesktopStartup.h"
+#include "platform/display/x11/Elevation.h"
 #include "platform/mfc/CWinApp.h"
-#include "platform/rc/resources.h"
+#include "platform/mfc/CWnd.h"
 #include "platform/rc/layer_hooks.h"
+#include "platform/rc/resources.h"
 
 extern "C" void __lsan_do_leak_check() __attribute__((weak));
 
@@ -33,7 +38,27 @@ namespace {
 
 }  // namespace
 
+BOOL AfxRunAsAdministrator(int nArgs, const LPCTSTR* ppszArgs, int& nExitCode, CString& strReason) {
+  const std::vector<std::string> args(ppszArgs, ppszArgs + nArgs);
+  using Kind = platform::display::x11::ElevationOutcome::Kind;
+  const auto outcome = platform::display::x11::RunAsAdministratorFromTerminal(args);
+  if (outcome.kind == Kind::NotNeeded) {
+    strReason = "It runs as administrator already";
+    return FALSE;
+  }
+  if (outcome.kind == Kind::Refused) {
+    strReason = outcome.message.c_str();
+    return FALSE;
+  }
+  nExitCode = outcome.exitStatus;
+  return TRUE;
+}
+
 int main(int argc, char** argv) {
+  if (CWinApp* app = AfxGetApp()) {
+    int exitCode = 0;
+    if (app->RunConsoleCommand(argc, argv, exitCode)) endProcess(exitCode);
+  }
   // The command line without the program name, arguments separated by single spaces.
   std::string commandLine;
   for (int i = 1; i < argc; ++i) {
@@ -41,10 +66,15 @@ int main(int argc, char** argv) {
     commandLine += argv[i];
   }
   // On the desktop: the windows go to the X display, and a manifest that requires administrator
-  // rights makes the program run as root or not at all.
-  if (auto status =
-          platform::display::x11::StartOnDesktop(argc, argv, platform::rc::ManifestRequiresAdministrator())) {
-    return *status;
+  // rights makes the program run as root or not at all. A refusal is told in a message box as well,
+  // as a user who started the program from the menu never sees standard error.
+  const auto tellRefused = [&](const std::string& why) {
+    AfxWinInit(::GetModuleHandleA(nullptr), nullptr, commandLine.data(), SW_SHOWNORMAL);
+    AfxMessageBox(why.c_str(), MB_OK | MB_ICONERROR);
+  };
+  if (auto status = platform::display::x11::StartOnDesktop(
+          argc, argv, platform::rc::ManifestRequiresAdministrator(), tellRefused)) {
+    endProcess(*status);
   }
   platform::accessibility::StartAccessibility();
   endProcess(AfxWinMain(::GetModuleHandleA(nullptr), nullptr, commandLine.data(), SW_SHOWNORMAL));

@@ -48,6 +48,8 @@ HCURSOR CWinApp::LoadStandardCursor(LPCTSTR lpszCursorName) const {
 
 void CWinApp::OnHelp() {}
 
+BOOL CWinApp::RunConsoleCommand(int /*argc*/, char* /*argv*/[], int& /*nExitCode*/) { return FALSE; }
+
 CWinApp* AfxGetApp() { return g_app; }
 
 LPCTSTR AfxGetAppName() { return g_app ? g_app->m_pszAppName : nullptr; }

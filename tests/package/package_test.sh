@@ -4,8 +4,9 @@
 #     builds the package with scripts/package and checks its files, control data, menu entry,
 #     metainfo, polkit action, manual page and icons without installing anything;
 #   package_test.sh install SOURCE_DIR PACKAGE_BUILD_DIR
-#     installs it, checks what landed where, starts the program from its menu entry under Xvfb,
-#     closes it and removes the package;
+#     installs it, checks what landed where, runs its command line on a private /etc/hosts with no
+#     display (as root and as an unprivileged user), starts the program from its menu entry under
+#     Xvfb, closes it and removes the package;
 #   package_test.sh polkit SOURCE_DIR PACKAGE_BUILD_DIR PROXY_LISTENER
 #     installs it, asks a polkit daemon of the test's own about the action (pkaction --verbose),
 #     runs `pkexec <installed program>` as an unprivileged user, then lets that user start the
@@ -83,6 +84,7 @@ expected_files() {
   {
     say "./usr/bin/$package"
     say "./usr/share/applications/$app_id.desktop"
+    say "./usr/share/bash-completion/completions/$package"
     say "./usr/share/doc/$package/copyright"
     for size in "${icon_sizes[@]}"; do say "./usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png"; done
     say "./usr/share/man/man1/$package.1.gz"
@@ -190,6 +192,27 @@ check_desktop_files() {
   grep -Eq '<image[^>]*>https://www\.quenfort\.com/[^<]+\.png</image>' "$metainfo" ||
     fail "metainfo has no screenshot"
   say "ok: metainfo names the menu entry and a screenshot"
+  grep -q "<binary>$package</binary>" "$metainfo" || fail "metainfo does not name the command it provides"
+  say "ok: metainfo provides the binary $package"
+}
+
+# The bash completion file: bash reads it, it completes the command's options, and a value of
+# --hosts-file completes as a file name.
+check_completion() {
+  local root=$1 file
+  file="$root/usr/share/bash-completion/completions/$package"
+  local output
+  output=$(bash -n "$file" 2>&1) || fail "completion file does not parse: $output"
+  output=$(bash -c '
+    source "$1"
+    complete -p corvane-blocker >/dev/null || exit 1
+    COMP_WORDS=(corvane-blocker --); COMP_CWORD=1; _comp_corvane_blocker; echo "${COMPREPLY[*]}"
+    COMP_WORDS=(corvane-blocker --status --); COMP_CWORD=2; _comp_corvane_blocker; echo "${COMPREPLY[*]}"
+    cd "$2" && COMP_WORDS=(corvane-blocker --status --hosts-file "h"); COMP_CWORD=3; _comp_corvane_blocker
+    echo "${COMPREPLY[*]}"' bash "$file" "$work/completion") 2>&1 ||
+    fail "completion file registers no completion for $package: $output"
+  expect_equal "completion of the options" \
+    "--status --block --unblock --hosts-file --help --version|--hosts-file|hosts" "$(paste -sd'|' <<<"$output")"
 }
 
 check_policy() {
@@ -217,10 +240,16 @@ check_manual() {
   output=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >"$work/manual.txt") || fail "man: $output"
   [ -z "$output" ] || fail "manual page warnings: $output"
   local section
-  for section in NAME SYNOPSIS DESCRIPTION 'ADMINISTRATOR RIGHTS' 'EXIT STATUS' FILES; do
+  for section in NAME SYNOPSIS DESCRIPTION OPTIONS 'ADMINISTRATOR RIGHTS' 'EXIT STATUS' FILES; do
     grep -q "^$section\$" "$work/manual.txt" || fail "manual page without $section"
   done
   grep -q '/etc/hosts' "$work/manual.txt" || fail "manual page does not name /etc/hosts"
+  local option
+  for option in --status --block --unblock --hosts-file --help --version; do
+    grep -q -- "^ *$option" "$work/manual.txt" || fail "manual page does not describe $option"
+  done
+  grep -q 'bash-completion/completions/corvane-blocker' "$work/manual.txt" ||
+    fail "manual page does not name the completion file"
   say "ok: manual page formats cleanly with its sections"
 }
 
@@ -252,6 +281,8 @@ run_build() {
   check_desktop_files "$work/root"
   check_policy "$work/root"
   check_manual "$work/root"
+  mkdir "$work/completion" && touch "$work/completion/hosts"
+  check_completion "$work/root"
   check_icons "$work/root"
   check_program "$work/root"
   check_library_depends "$deb" "$work/root"
@@ -267,7 +298,8 @@ snapshot() {
   {
     dpkg-query --show --showformat='${Status}\n' "$package" 2>/dev/null || say "$package unknown to dpkg"
     for path in /usr/share/applications /usr/share/metainfo /usr/share/polkit-1/actions /usr/share/icons/hicolor \
-      "$program" "/usr/share/doc/$package" "/usr/share/man/man1/$package.1.gz"; do
+      "$program" "/usr/share/doc/$package" "/usr/share/man/man1/$package.1.gz" \
+      "/usr/share/bash-completion/completions/$package"; do
       if [ -e "$path" ]; then find "$path" -printf '%y %m %u %p\n'; fi
     done
     for path in /usr/share/applications /usr/share/metainfo /usr/share/polkit-1/actions; do
@@ -398,6 +430,52 @@ wait_for_exit() {
   wait "$pid"
 }
 
+# The installed command as a script runs it, with no display, on a private /etc/hosts (a bind mount
+# in the test's own mount namespace): the status, a block and an unblock as root, seen by the
+# resolver; then an unprivileged user's status and refused edit.
+run_command_line() {
+  local hosts="$work/hosts" out status
+  printf '127.0.0.1\tlocalhost\n' >"$hosts"
+  chmod 644 "$hosts"
+  mount --bind "$hosts" /etc/hosts
+  cleanups+=("umount /etc/hosts")
+  # A running name service cache would answer from the machine's own file.
+  local cache
+  for cache in /run/nscd /var/run/nscd; do
+    if [ -d "$cache" ]; then mount -t tmpfs none "$cache"; fi
+  done
+  # command NAME ARGS...: runs the installed program in an empty environment; sets out and status.
+  command_line() {
+    status=0
+    out=$(env -i PATH=/usr/bin:/bin "$@" 2>&1) || status=$?
+  }
+  command_line corvane-blocker --version
+  expect_equal "corvane-blocker --version" "Corvane Blocker 3.0|0" "$out|$status"
+  command_line corvane-blocker --status
+  expect_equal "corvane-blocker --status before blocking" "unblocked|1" "$out|$status"
+  command_line corvane-blocker --block
+  expect_equal "corvane-blocker --block's status" 0 "$status"
+  [[ "$out" == "Successfully Blocked Corvane on your system."* ]] || fail "corvane-blocker --block said: $out"
+  command_line corvane-blocker --status
+  expect_equal "corvane-blocker --status after blocking" "blocked|0" "$out|$status"
+  expect_equal "the resolver after blocking" "127.0.0.1 www.corvane.com" "$(getent hosts www.corvane.com | tr -s ' \t' ' ')"
+
+  local nobody
+  nobody=$(id -un 65534 2>/dev/null) || skip "no unprivileged user (uid 65534)"
+  command_line setpriv --reuid=65534 --regid=65534 --clear-groups setsid corvane-blocker --status
+  expect_equal "an unprivileged user's corvane-blocker --status" "blocked|0" "$out|$status"
+  command_line setpriv --reuid=65534 --regid=65534 --clear-groups setsid corvane-blocker --unblock
+  expect_equal "an unprivileged user's corvane-blocker --unblock without a terminal" 1 "$status"
+  [[ "$out" == *"sudo corvane-blocker --unblock"* ]] || fail "the refusal does not say to use sudo: $out"
+  say "ok: the refusal says to use sudo"
+
+  command_line corvane-blocker --unblock
+  expect_equal "corvane-blocker --unblock's status" 0 "$status"
+  command_line corvane-blocker --status
+  expect_equal "corvane-blocker --status after unblocking" "unblocked|1" "$out|$status"
+  expect_equal "the hosts file after unblocking" "$(printf '127.0.0.1\tlocalhost')" "$(cat "$hosts")"
+}
+
 run_install() {
   local deb tool
   deb=$(the_package)
@@ -416,6 +494,8 @@ run_install() {
   if dpkg-query --show --showformat='${Status}' hicolor-icon-theme 2>/dev/null | grep 'ok installed' >/dev/null; then
     check "icon cache refreshed by the trigger" grep -q "$app_id" /usr/share/icons/hicolor/icon-theme.cache
   fi
+
+  run_command_line
 
   # The menu starts the entry's Exec line with the user's PATH; this test runs it as root, which
   # needs no prompt.

@@ -10,22 +10,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <vector>
 
 namespace platform::display::x11 {
 
 namespace {
-
-std::string programName(int argc, char** argv) {
-  if (argc < 1 || !argv[0]) return "program";
-  const std::string_view path = argv[0];
-  const std::size_t slash = path.rfind('/');
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
 
 bool isExecutable(const std::string& path) {
   struct stat st {};
@@ -72,34 +63,25 @@ std::string xauthority() {
   return {};
 }
 
-std::string g_actionsFolder = "/usr/share/polkit-1/actions";
-
-// True when an installed polkit action runs exactly this program: pkexec then uses that action,
-// with its own message, icon and allow_gui, instead of the generic one.
-bool hasInstalledAction(const std::string& self) {
-  const std::string annotation = "\"org.freedesktop.policykit.exec.path\">" + self + "</annotate>";
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(g_actionsFolder, error)) {
-    if (entry.path().extension() != ".policy") continue;
-    std::ifstream in(entry.path());
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (text.find(annotation) != std::string::npos) return true;
-  }
-  return false;
-}
-
 bool sameFile(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
 }
 
-ElevationOutcome refused(const std::string& program, int status, const std::string& why) {
+ElevationOutcome refused(int status, const std::string& why) {
   ElevationOutcome outcome;
   outcome.kind = ElevationOutcome::Kind::Refused;
   outcome.exitStatus = status;
-  outcome.message =
-      program + ": this program needs administrator (root) rights and does not start without them: " + why;
+  outcome.message = why;
+  return outcome;
+}
+
+ElevationOutcome relaunched(int status) {
+  ElevationOutcome outcome;
+  outcome.kind = ElevationOutcome::Kind::Relaunched;
+  outcome.exitStatus = status;
   return outcome;
 }
 
@@ -109,8 +91,9 @@ std::vector<std::string> withSettings(const std::vector<std::string>& settings) 
   for (char** e = environ; *e; ++e) {
     const std::string_view entry = *e;
     const std::string prefix(entry.substr(0, entry.find('=') + 1));
-    const bool overridden = std::any_of(settings.begin(), settings.end(),
-                                        [&](const std::string& setting) { return setting.starts_with(prefix); });
+    const bool overridden = std::any_of(settings.begin(), settings.end(), [&](const std::string& setting) {
+      return setting.starts_with(prefix);
+    });
     if (!overridden) environment.emplace_back(entry);
   }
   return environment;
@@ -123,7 +106,8 @@ struct RunResult {
   int waitStatus = 0;
 };
 
-std::optional<RunResult> run(const std::vector<std::string>& args, const std::vector<std::string>& extraEnvironment) {
+std::optional<RunResult> run(const std::vector<std::string>& args,
+                             const std::vector<std::string>& extraEnvironment) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -160,65 +144,85 @@ std::optional<RunResult> run(const std::vector<std::string>& args, const std::ve
   return result;
 }
 
+// Runs this program's own executable again through pkexec with `args` and waits for it; the
+// outcome as pkexec reports it. A refusal's reason is a sentence without its full stop.
+ElevationOutcome relaunchThroughPkexec(const std::vector<std::string>& args,
+                                       const std::vector<std::string>& pkexecEnvironment) {
+  // pkexec marks the copy it starts; a copy that is still not root must not ask again and again.
+  if (std::getenv("PKEXEC_UID"))
+    return refused(1, "It was started through pkexec but is not running as root");
+  const std::string pkexec = findProgram("pkexec");
+  if (pkexec.empty()) return refused(127, "The program pkexec, which asks for them, is not installed");
+  const std::string self = ownExecutable();
+  if (self.empty()) return refused(1, "Its own executable cannot be found to start it again");
+
+  std::vector<std::string> command = {pkexec, self};
+  command.insert(command.end(), args.begin(), args.end());
+  const auto result = run(command, pkexecEnvironment);
+  if (!result)
+    return refused(1, std::string("The program pkexec cannot be started: ") + std::strerror(errno));
+  if (result->execErrno != 0) {
+    return refused(127, "The program pkexec cannot be run: " + std::string(std::strerror(result->execErrno)));
+  }
+  if (WIFSIGNALED(result->waitStatus)) return relaunched(128 + WTERMSIG(result->waitStatus));
+  const int status = WEXITSTATUS(result->waitStatus);
+  // pkexec's own failures: 126 when the user dismissed the authentication, 127 when the request
+  // was not authorised or could not be asked (no polkit agent, no polkit service).
+  if (status == 126) {
+    return refused(status, "The administrator password was not given (pkexec exit status 126)");
+  }
+  if (status == 127) {
+    return refused(
+        status,
+        "No polkit service or authentication agent answered, or the request was not authorised (pkexec "
+        "exit status 127)");
+  }
+  return relaunched(status);
+}
+
+// True when the process has a controlling terminal, where pkexec's own text prompt can ask.
+bool hasTerminal() {
+  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+std::optional<unsigned> askingUser() {
+  const char* value = std::getenv("PKEXEC_UID");
+  if (!value || !*value) return std::nullopt;
+  char* end = nullptr;
+  const unsigned long uid = std::strtoul(value, &end, 10);
+  if (*end != '\0') return std::nullopt;
+  return static_cast<unsigned>(uid);
+}
+
 }  // namespace
 
 ElevationOutcome EnsureAdministrator(int argc, char** argv) {
   if (::geteuid() == 0) return {};
-  const std::string program = programName(argc, argv);
-  // pkexec marks the copy it starts; a copy that is still not root must not ask again and again.
-  if (std::getenv("PKEXEC_UID")) {
-    return refused(program, 1, "it was started through pkexec but is not running as root.");
-  }
-  const std::string pkexec = findProgram("pkexec");
-  if (pkexec.empty()) {
-    return refused(program, 127, "pkexec, which asks for them, is not installed.");
-  }
-  const std::string self = ownExecutable();
-  if (self.empty()) return refused(program, 1, "its own executable cannot be found to start it again.");
-
-  std::vector<std::string> args = {pkexec};
-  std::vector<std::string> pkexecEnvironment;
-  const std::string authority = xauthority();
-  if (hasInstalledAction(self)) {
-    // allow_gui passes pkexec's own DISPLAY and XAUTHORITY on; the copy takes the rest from us.
-    if (!authority.empty()) pkexecEnvironment.push_back("XAUTHORITY=" + authority);
-  } else {
-    const std::string env = findProgram("env");
-    if (env.empty()) return refused(program, 1, "env(1) cannot be found to start it again.");
-    args.push_back(env);
-    if (const char* display = std::getenv("DISPLAY"); display && *display) {
-      args.push_back(std::string("DISPLAY=") + display);
-    }
-    if (!authority.empty()) args.push_back("XAUTHORITY=" + authority);
-  }
-  args.push_back(self);
+  std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-
-  const auto result = run(args, pkexecEnvironment);
-  if (!result)
-    return refused(program, 1, std::string("pkexec cannot be started: ") + std::strerror(errno) + ".");
-  if (result->execErrno != 0) {
-    return refused(program, 127,
-                   "pkexec cannot be run: " + std::string(std::strerror(result->execErrno)) + ".");
+  // An installed action that allows it has pkexec keep DISPLAY and XAUTHORITY; the authority file
+  // is named for it, since the default one in the user's home is not where root would look.
+  std::vector<std::string> pkexecEnvironment;
+  if (const std::string authority = xauthority(); !authority.empty()) {
+    pkexecEnvironment.push_back("XAUTHORITY=" + authority);
   }
-  if (WIFSIGNALED(result->waitStatus)) {
-    ElevationOutcome outcome;
-    outcome.kind = ElevationOutcome::Kind::Relaunched;
-    outcome.exitStatus = 128 + WTERMSIG(result->waitStatus);
-    return outcome;
+  ElevationOutcome outcome = relaunchThroughPkexec(args, pkexecEnvironment);
+  if (outcome.kind == ElevationOutcome::Kind::Refused) {
+    outcome.message = "This program needs administrator (root) rights and does not start without them. " +
+                      outcome.message + ".";
   }
-  const int status = WEXITSTATUS(result->waitStatus);
-  // pkexec's own failures: 126 when the user dismissed the authentication, 127 when the request
-  // was not authorised or could not be asked (no polkit agent, no polkit service).
-  if (status == 126 || status == 127) {
-    return refused(program, status,
-                   "elevation through pkexec was refused or is not possible (pkexec exit status " +
-                       std::to_string(status) + ").");
-  }
-  ElevationOutcome outcome;
-  outcome.kind = ElevationOutcome::Kind::Relaunched;
-  outcome.exitStatus = status;
   return outcome;
+}
+
+ElevationOutcome RunAsAdministratorFromTerminal(const std::vector<std::string>& args) {
+  if (::geteuid() == 0) return {};
+  if (!std::getenv("PKEXEC_UID") && !hasTerminal()) {
+    return refused(1, "There is no terminal to ask for the administrator password on");
+  }
+  return relaunchThroughPkexec(args, {});
 }
 
 std::vector<std::pair<std::string, std::string>> CarriedFrom(int pid, unsigned uid,
@@ -240,19 +244,33 @@ std::vector<std::pair<std::string, std::string>> CarriedFrom(int pid, unsigned u
   return found;
 }
 
-void TakeCarriedFromParent(const std::vector<std::string>& names) {
-  const char* askingUser = std::getenv("PKEXEC_UID");
-  if (!askingUser || !*askingUser) return;
-  char* end = nullptr;
-  const unsigned long uid = std::strtoul(askingUser, &end, 10);
-  if (*end != '\0') return;
-  for (const auto& [name, value] : CarriedFrom(static_cast<int>(::getppid()), static_cast<unsigned>(uid), names)) {
+void TakeCarriedFromParent(
+    const std::vector<std::string>& names,
+    const std::function<bool(const std::string& name, const std::string& value)>& accept) {
+  const auto uid = askingUser();
+  if (!uid) return;
+  for (const auto& [name, value] : CarriedFrom(static_cast<int>(::getppid()), *uid, names)) {
+    if (accept && !accept(name, value)) continue;
     if (!std::getenv(name.c_str())) ::setenv(name.c_str(), value.c_str(), 0);
   }
 }
 
-void SetPolkitActionsFolderForTesting(const char* folder) {
-  g_actionsFolder = folder ? folder : "/usr/share/polkit-1/actions";
+void TakeDisplayFromParent() {
+  const auto uid = askingUser();
+  if (!uid) return;
+  std::string display, authority, home;
+  for (const auto& [name, value] :
+       CarriedFrom(static_cast<int>(::getppid()), *uid, {"DISPLAY", "XAUTHORITY", "HOME"})) {
+    (name == "DISPLAY" ? display : name == "XAUTHORITY" ? authority : home) = value;
+  }
+  if (display.empty()) return;
+  if (const char* own = std::getenv("DISPLAY"); !own || !*own) ::setenv("DISPLAY", display.c_str(), 1);
+  if (const char* own = std::getenv("XAUTHORITY"); own && *own) return;
+  if (authority.empty() && !home.empty() && home.front() == '/') {
+    const std::string fallback = home + "/.Xauthority";
+    if (::access(fallback.c_str(), R_OK) == 0) authority = fallback;
+  }
+  if (!authority.empty()) ::setenv("XAUTHORITY", authority.c_str(), 1);
 }
 
 }  // namespace platform::display::x11

@@ -5,6 +5,7 @@
 // be asked, it does not start.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,33 +20,44 @@ struct ElevationOutcome {
   };
   Kind kind = Kind::NotNeeded;
   int exitStatus = 0;
-  std::string message;
+  std::string message;  // for Refused: why, in sentences, without the program's name
 };
 
 // For a program whose manifest requires administrator rights: unless the process is root already,
-// runs the program again through pkexec and waits for it. pkexec clears the environment: the copy
-// gets DISPLAY and XAUTHORITY, so that it reaches the same X display, and takes whatever else it
-// needs from this process (TakeCarriedFromParent), never from its command line, which any user
-// can read. `argv` is the program's own.
-//
-// Where an installed polkit action names this program (its exec.path annotation), pkexec is asked
-// to run the program itself, so that the desktop's prompt names it and shows its icon; the
-// action's allow_gui keeps DISPLAY and XAUTHORITY. Elsewhere (a build tree) the copy is started
-// through env(1) with those two.
+// runs the program again through pkexec and waits for it. pkexec is asked to run the program
+// itself, so that its prompt names the program (and, where an installed polkit action names this
+// program in its exec.path annotation, the action's own message and icon). pkexec clears the
+// environment: the copy takes DISPLAY, XAUTHORITY and whatever else it needs from this process
+// (TakeDisplayFromParent, TakeCarriedFromParent), never from its command line, which any user can
+// read. `argv` is the program's own.
 ElevationOutcome EnsureAdministrator(int argc, char** argv);
+
+// The same for a program run from a terminal with `args` (its arguments, without the program):
+// unless the process is root already, runs the program again with them through pkexec and waits
+// for it, where there is a terminal to ask on (pkexec asks through the desktop's agent, or with
+// its own text prompt on the terminal). Without a terminal it does not ask: a script or a
+// configuration run that nobody watches fails at once instead of waiting for a password. Refused
+// carries the reason alone (message: one sentence, without its full stop), for the program to say
+// what to do instead.
+ElevationOutcome RunAsAdministratorFromTerminal(const std::vector<std::string>& args);
 
 // In the copy that pkexec started (PKEXEC_UID set): takes those of `names` that it lacks from
 // the environment of the process that asked for it, its parent. Only a parent that runs this same
-// program as the user named by PKEXEC_UID is believed.
-void TakeCarriedFromParent(const std::vector<std::string>& names);
+// program as the user named by PKEXEC_UID is believed. `accept`, when given, must also accept a
+// value for it to be taken.
+void TakeCarriedFromParent(
+    const std::vector<std::string>& names,
+    const std::function<bool(const std::string& name, const std::string& value)>& accept = {});
+
+// In the copy that pkexec started: the X display of the copy that asked, DISPLAY and XAUTHORITY,
+// where pkexec did not keep them (it keeps them only for an installed action that allows it). An
+// authority file that the parent does not name is its default one, ~/.Xauthority of the parent's
+// HOME, which root's environment would not point at.
+void TakeDisplayFromParent();
 
 // The parent check and the reading behind TakeCarriedFromParent: the values of `names` in the
 // environment `pid` started with, when that process runs this program as `uid`; none otherwise.
 std::vector<std::pair<std::string, std::string>> CarriedFrom(int pid, unsigned uid,
                                                              const std::vector<std::string>& names);
-
-// For tests only: where installed polkit actions are looked for (default
-// /usr/share/polkit-1/actions); nullptr restores the default.
-void SetPolkitActionsFolderForTesting(const char* folder);
 
 }  // namespace platform::display::x11

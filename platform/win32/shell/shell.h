@@ -1,6 +1,6 @@
 // The shell32 subset of the layer: ShellExecuteA with the "open" verb, which hands web pages to
-// the desktop's opener (xdg-open). The layer's own side of it, which the program never sees, is in
-// shell_testing.h.
+// the desktop's opener (xdg-open), and IsUserAnAdmin. The layer's own side of it, which the program never
+// sees, is in shell_testing.h.
 #pragma once
 
 #include "platform/win32/windef.h"
@@ -22,7 +22,11 @@ inline constexpr int SE_ERR_NOASSOC = 31;
 // SE_ERR_NOASSOC (an unknown verb, or no opener installed).
 HINSTANCE ShellExecuteA(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters, LPCSTR lpDirectory,
                         INT nShowCmd);
-inline HINSTANCE ShellExecute(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters, LPCSTR lpDirectory,
-                              INT nShowCmd) {
+inline HINSTANCE ShellExecute(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters,
+                              LPCSTR lpDirectory, INT nShowCmd) {
   return ShellExecuteA(hwnd, lpOperation, lpFile, lpParameters, lpDirectory, nShowCmd);
 }
+
+// TRUE when the process runs with administrator rights (Windows: an elevated token of the
+// Administrators group). Here: when it runs as root, the only user that may change the system's files.
+BOOL IsUserAnAdmin();

@@ -9,7 +9,8 @@
 namespace {
 
 void sayProxyVariables() {
-  for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "no_proxy", "NO_PROXY"}) {
+  for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
+                           "no_proxy", "NO_PROXY"}) {
     if (const char* value = std::getenv(name)) std::printf("%s=%s\n", name, value);
   }
   std::fflush(stdout);

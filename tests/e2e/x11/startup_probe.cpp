@@ -8,12 +8,9 @@
 
 #include "platform/display/display.h"
 #include "platform/display/x11/DesktopStartup.h"
-#include "platform/display/x11/Elevation.h"
 
 int main(int argc, char** argv) {
   const bool requiresAdministrator = true;
-  // The tests install polkit actions in a folder of their own.
-  platform::display::x11::SetPolkitActionsFolderForTesting(std::getenv("STARTUP_PROBE_POLKIT_ACTIONS"));
   if (auto status = platform::display::x11::StartOnDesktop(argc, argv, requiresAdministrator)) {
     return *status;
   }

@@ -83,61 +83,32 @@ TEST_F(StartupTest, DismissedAuthenticationIsRefusedWithPkexecsStatus) {
   EXPECT_NE(run.err.find("pkexec exit status 126"), std::string::npos) << run.err;
 }
 
-TEST_F(StartupTest, RelaunchKeepsTheDisplayAndReturnsTheCopysStatus) {
-  // The stand-in records how it was asked, then runs the command as the real one would, marking
-  // it with PKEXEC_UID — but without becoming root, so the copy itself refuses to go on.
+TEST_F(StartupTest, RelaunchNamesTheProgramAndTheCopyTakesTheDisplayFromTheUsersCopy) {
+  // The stand-in records how it was asked, then runs the command as the real one does, in a
+  // cleared environment and marked with PKEXEC_UID, but without becoming root, so that the copy
+  // itself refuses to go on. It reaches the refusal only if it opened the display, which it can
+  // only have taken from the copy that asked.
   const std::string log = m_dir.path() + "/args";
   std::ofstream{log};
   ::chmod(log.c_str(), 0666);  // the stand-in runs as nobody
-  fakePkexec("echo \"$@\" > " + log + "\nPKEXEC_UID=$(id -u) exec \"$@\"");
+  fakePkexec("echo \"$@\" > " + log + "\necho \"$DISPLAY $XAUTHORITY\" >> " + log +
+             "\nexec env -i PKEXEC_UID=$(id -u) \"$@\"");
   const auto run = e2e::RunProcess(
       asNobody({m_probe}),
       {{"DISPLAY", m_server.display()}, {"XAUTHORITY", "/tmp/xauth-test"}, {"PATH", pathWithFake()}});
-  std::string args;
-  std::getline(std::ifstream(log), args);
-  const std::string self = std::filesystem::canonical(m_probe).string();
-  EXPECT_EQ(args, "/usr/bin/env DISPLAY=" + m_server.display() + " XAUTHORITY=/tmp/xauth-test " + self);
-  EXPECT_EQ(run.exitStatus, 1);
-  EXPECT_EQ(run.out.find("running"), std::string::npos);
-  EXPECT_NE(run.err.find("started through pkexec but is not running as root"), std::string::npos) << run.err;
-}
-
-TEST_F(StartupTest, InstalledActionForTheProgramIsAskedToRunItDirectly) {
-  // With an action whose exec.path is this program, pkexec gets the program itself (its prompt then
-  // names it), with DISPLAY and XAUTHORITY in its own environment for allow_gui to pass on.
-  const std::string self = std::filesystem::canonical(m_probe).string();
-  const std::string actions = m_dir.path() + "/actions";
-  std::filesystem::create_directory(actions);
-  std::ofstream(actions + "/probe.policy")
-      << "<policyconfig><action id=\"test.probe\"><annotate key=\"org.freedesktop.policykit.exec.path\">" << self
-      << "</annotate><annotate key=\"org.freedesktop.policykit.exec.allow_gui\">true</annotate></action>"
-         "</policyconfig>\n";
-  const std::string log = m_dir.path() + "/args";
-  std::ofstream{log};
-  ::chmod(log.c_str(), 0666);  // the stand-in runs as nobody
-  fakePkexec("echo \"$@\" > " + log + "\necho \"$DISPLAY $XAUTHORITY\" >> " + log + "\nexit 126");
-  const auto run = e2e::RunProcess(asNobody({m_probe}), {{"DISPLAY", m_server.display()},
-                                                         {"XAUTHORITY", "/tmp/xauth-test"},
-                                                         {"PATH", pathWithFake()},
-                                                         {"STARTUP_PROBE_POLKIT_ACTIONS", actions}});
   std::ifstream in(log);
   std::string args, environment;
   std::getline(in, args);
   std::getline(in, environment);
-  EXPECT_EQ(args, self);
+  // pkexec is asked to run the program itself, so that its prompt names the program (an installed
+  // action's prompt, or the generic one), never env(1) or another helper.
+  EXPECT_EQ(args, std::filesystem::canonical(m_probe).string());
+  // pkexec itself keeps these for an installed action that allows it.
   EXPECT_EQ(environment, m_server.display() + " /tmp/xauth-test");
-  EXPECT_EQ(run.exitStatus, 126);
-
-  // An action for another program changes nothing: the copy starts through env(1).
-  std::filesystem::remove(actions + "/probe.policy");
-  std::ofstream(actions + "/other.policy")
-      << "<annotate key=\"org.freedesktop.policykit.exec.path\">/usr/bin/other</annotate>\n";
-  e2e::RunProcess(asNobody({m_probe}), {{"DISPLAY", m_server.display()},
-                                        {"PATH", pathWithFake()},
-                                        {"STARTUP_PROBE_POLKIT_ACTIONS", actions}});
-  std::ifstream again(log);
-  std::getline(again, args);
-  EXPECT_EQ(args.rfind("/usr/bin/env DISPLAY=", 0), 0u) << args;
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.out.find("running"), std::string::npos);
+  EXPECT_EQ(run.err.find("DISPLAY"), std::string::npos) << "the copy had no display: " << run.err;
+  EXPECT_NE(run.err.find("started through pkexec but is not running as root"), std::string::npos) << run.err;
 }
 
 // Through the installed action, the copy's X authority is the one named in XAUTHORITY; where none is
