@@ -239,7 +239,8 @@ try:
     check(controls[0].queryAction().doAction(0), "the click action is accepted")
     alert = pump(lambda: showing_window(app, pyatspi.ROLE_ALERT))
     check(alert is not None, "a message box appears as an alert")
-    check(resolve("www.corvane.com") == "127.0.0.1", "after: the resolver answers 127.0.0.1 for www.corvane.com")
+    # Blocking gives every name ::1 after 127.0.0.1; getent hosts asks for IPv6 first.
+    check(resolve("www.corvane.com") in ("127.0.0.1", "::1"), "after: the resolver answers loopback for www.corvane.com")
     if alert is not None:
         check(alert.name == APP_NAME, "the alert is named by its caption")
         check("modal" in states(alert), "the alert is modal")

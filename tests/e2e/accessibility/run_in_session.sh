@@ -34,6 +34,8 @@ mount --bind "$dir/nsswitch.conf" /etc/nsswitch.conf
 for cache in /run/nscd /var/run/nscd; do
   if [ -d "$cache" ]; then mount -t tmpfs none "$cache"; fi
 done
+# The program keeps its edit lock and journals below /var/lib: a folder of the namespace's own.
+mount -t tmpfs -o mode=0755 tmpfs /var/lib
 ip link set lo up 2>/dev/null || true
 unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS NO_AT_BRIDGE
 export XDG_RUNTIME_DIR="$dir/run"

@@ -46,6 +46,8 @@ const char kNamespaceScript[] =
     "for cache in /run/nscd /var/run/nscd; do\n"
     "  if [ -d \"$cache\" ]; then mount -t tmpfs none \"$cache\" || exit 97; fi\n"
     "done\n"
+    // The program keeps its edit lock and journals below /var/lib: a folder of the namespace's own.
+    "mount -t tmpfs -o mode=0755 tmpfs /var/lib || exit 97\n"
     "exec \"$@\"\n";
 
 // What getent answers for each name, the answers' lines joined with ';', "-" for nothing.
@@ -145,7 +147,8 @@ class CommandLineTest : public ::testing::Test {
   void expectResolverSeesBlock(bool blocked) {
     const auto answers = lookup();
     for (LPCSTR entry : g_BlockList) {
-      EXPECT_EQ(answers.at(Name(entry)), blocked ? "127.0.0.1 " + Name(entry) + ";" : "-") << Name(entry);
+      // getent hosts asks for IPv6 addresses first: blocking gives every name ::1 too.
+      EXPECT_EQ(answers.at(Name(entry)), blocked ? "::1 " + Name(entry) + ";" : "-") << Name(entry);
     }
     EXPECT_EQ(answers.at("nas.home.lan"), "192.168.1.20 nas.home.lan nas;");
   }
@@ -336,12 +339,14 @@ TEST_F(CommandLineTest, ANormalUserGetsTheStatusAndAClearRefusalToEditWithoutATe
 
 // From a terminal, a normal user's edit runs the same command again through pkexec. The stand-in
 // pkexec does what the real one does to the command (cleared environment, PKEXEC_UID, the target
-// user's home as the current folder) and makes it root of a user namespace of its own, where the
-// scratch file that nobody owns is root's.
+// user's home as the current folder) and makes it root of user and mount namespaces of its own,
+// where the scratch file that nobody owns is root's and /var/lib, where the program keeps its edit
+// lock, is a folder of the namespace's own.
 TEST_F(CommandLineTest, ANormalUserOnATerminalIsAskedThroughPkexecAndTheEditRuns) {
   const std::string log = path("pkexec-args");
   std::ofstream(path("pkexec")) << "#!/bin/sh\necho \"$@\" > " << log
-                                << "\ncd / && exec unshare -r env -i PKEXEC_UID=$(id -u) \"$@\"\n";
+                                << "\ncd / && exec unshare -rm sh -c 'mount -t tmpfs tmpfs /var/lib && exec env -i PKEXEC_UID=\"$0\" \"$@\"'"
+                                << " \"$(id -u)\" \"$@\"\n";
   ::chmod(path("pkexec").c_str(), 0755);
   writeFile("image-hosts", "127.0.0.1 localhost\n");
   std::filesystem::create_directory(path("image"));
