@@ -444,6 +444,8 @@ run_command_line() {
   for cache in /run/nscd /var/run/nscd; do
     if [ -d "$cache" ]; then mount -t tmpfs none "$cache"; fi
   done
+  # The program keeps its edit lock in its state folder: one that it creates here goes again.
+  [ -e /var/lib/corvane-blocker ] || cleanups+=("rm -rf /var/lib/corvane-blocker")
   # command NAME ARGS...: runs the installed program in an empty environment; sets out and status.
   command_line() {
     status=0
@@ -458,7 +460,8 @@ run_command_line() {
   [[ "$out" == "Successfully Blocked Corvane on your system."* ]] || fail "corvane-blocker --block said: $out"
   command_line corvane-blocker --status
   expect_equal "corvane-blocker --status after blocking" "blocked|0" "$out|$status"
-  expect_equal "the resolver after blocking" "127.0.0.1 www.corvane.com" "$(getent hosts www.corvane.com | tr -s ' \t' ' ')"
+  # getent hosts asks for IPv6 addresses first: blocking gives every name ::1 after 127.0.0.1.
+  expect_equal "the resolver after blocking" "::1 www.corvane.com" "$(getent hosts www.corvane.com | tr -s ' \t' ' ')"
 
   local nobody
   nobody=$(id -un 65534 2>/dev/null) || skip "no unprivileged user (uid 65534)"
