@@ -74,7 +74,7 @@ INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM /*wParam*/, LPARAM /
   if (!::IsWindow(hWnd) || dialog->m_bModalEnded) return bResult;
   CRect rcAfter;
   ::GetWindowRect(hWnd, &rcAfter);
-  if (!(::GetWindowLong(hWnd, GWL_STYLE) & WS_VISIBLE) && rcAfter == rcBefore && dialog->CheckAutoCenter()) {
+  if (!(::GetWindowLong(hWnd, GWL_STYLE) & WS_VISIBLE) && rcAfter.EqualRect(&rcBefore) && dialog->CheckAutoCenter()) {
     dialog->CenterWindow();
   }
   return bResult;
