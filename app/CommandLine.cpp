@@ -5,12 +5,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/ProductInfo.h"
 #include "blocking/BlockCommand.h"
 #include "blocking/HostsFile.h"
 
 namespace {
 
-const char PRODUCT_VERSION_TEXT[] = "Corvane Blocker 3.0";
+const char VERSION_LINE[] = "Corvane Blocker " PRODUCT_VERSION_TEXT;
 
 struct OPTION {
   LPCTSTR pszName;
@@ -191,7 +192,7 @@ int CCommandLine::Run() {
       PrintUsage(stdout);
       return exitBlockedOrDone;
     case cmdVersion:
-      printf("%s\n", PRODUCT_VERSION_TEXT);
+      printf("%s\n", VERSION_LINE);
       return exitBlockedOrDone;
     case cmdStatus:
       return ShowStatus();
