@@ -4,8 +4,8 @@
 # Library dependencies come from the binary through dpkg-shlibdeps; only what the binary cannot
 # tell is named: pkexec, through which a normal user's start asks for root, and a font that the
 # dialog font maps to. The icon cache and the menu's desktop database are refreshed the Debian way,
-# by the file triggers that hicolor-icon-theme and desktop-file-utils hold on their folders, so
-# the package needs no maintainer scripts and leaves nothing behind when it is removed.
+# by the file triggers that hicolor-icon-theme and desktop-file-utils hold on their folders. The one
+# maintainer script, postrm, takes away on purge the state folder that the program's edits made.
 add_subdirectory(${CMAKE_CURRENT_LIST_DIR} packaging)
 
 set(CPACK_GENERATOR DEB)
@@ -40,6 +40,7 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "pkexec, fonts-liberation | fonts-dejavu-core")
 # A polkit agent shows the password prompt, xdg-open the program's web pages; the accessibility
 # bridge, which the program loads only when a screen reader's bus is there, puts it on that bus.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "polkit-1-auth-agent, xdg-utils, libatk-bridge2.0-0")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${CMAKE_CURRENT_LIST_DIR}/postrm")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 

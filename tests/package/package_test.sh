@@ -127,10 +127,11 @@ check_control() {
     fail "the package holds a sanitiser build"
   say "ok: Depends names pkexec, a font and versioned libraries"
 
-  # No maintainer scripts: the icon cache and desktop database follow by dpkg triggers.
+  # The icon cache and desktop database follow by dpkg triggers; the one maintainer script is the
+  # purge of the state folder, run by dpkg as an executable.
   local control_files
-  control_files=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -v '/$' | LC_ALL=C sort | tr '\n' ' ')
-  expect_equal "control members" "./control ./md5sums " "$control_files"
+  control_files=$(dpkg-deb --ctrl-tarfile "$deb" | tar -tv | awk '$NF !~ /\/$/ {print $1, $NF}' | LC_ALL=C sort | tr '\n' ' ')
+  expect_equal "control members" "-rw-r--r-- ./control -rw-r--r-- ./md5sums -rwxr-xr-x ./postrm " "$control_files"
 }
 
 # Every library the program loads comes from a package that Depends names: the list was computed
@@ -299,7 +300,7 @@ snapshot() {
     dpkg-query --show --showformat='${Status}\n' "$package" 2>/dev/null || say "$package unknown to dpkg"
     for path in /usr/share/applications /usr/share/metainfo /usr/share/polkit-1/actions /usr/share/icons/hicolor \
       "$program" "/usr/share/doc/$package" "/usr/share/man/man1/$package.1.gz" \
-      "/usr/share/bash-completion/completions/$package"; do
+      "/usr/share/bash-completion/completions/$package" "/var/lib/$package" "/run/$package"; do
       if [ -e "$path" ]; then find "$path" -printf '%y %m %u %p\n'; fi
     done
     for path in /usr/share/applications /usr/share/metainfo /usr/share/polkit-1/actions; do
@@ -444,8 +445,8 @@ run_command_line() {
   for cache in /run/nscd /var/run/nscd; do
     if [ -d "$cache" ]; then mount -t tmpfs none "$cache"; fi
   done
-  # The program keeps its edit lock in its state folder: one that it creates here goes again.
-  [ -e /var/lib/corvane-blocker ] || cleanups+=("rm -rf /var/lib/corvane-blocker")
+  # The program keeps its edit lock in its state folder under /var/lib, which the purge takes away:
+  # the snapshot after it shows whether it did.
   # command NAME ARGS...: runs the installed program in an empty environment; sets out and status.
   command_line() {
     status=0
