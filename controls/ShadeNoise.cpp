@@ -393,9 +393,9 @@ PairKernel ChosenPairKernel() {
 // Reading any position directly, from tables of one period of the state's lower half.
 //
 // Doubled, the state holds bits 15 to 30 in its upper half: the value and one bit below it. Over
-// kPeriod steps the generator multiplies by 1 modulo 2^18 and adds 0 modulo 2^17, so the doubled
-// state's lower half comes back unchanged and its upper half rises by an even number that depends
-// on the lower half alone. Position n * kPeriod + q thus has the upper half high[q] + n * rise[q]
+// kPeriod steps the doubled state is multiplied by 1 modulo 2^16 and gets a multiple of 2^17
+// added, so its lower half comes back unchanged and its upper half rises by an even number that
+// depends on the lower half alone. Position n * kPeriod + q thus has the upper half high[q] + n * rise[q]
 // (modulo 2^16), read from two tables made once for a picture. A value then costs a 16-bit
 // multiply and an add with two loads, where following the state in lanes costs a 32-bit multiply,
 // an add and the gathering of upper halves; and reading both passes of a position needs no lanes
@@ -422,7 +422,7 @@ static_assert(RisesOverAPeriod(0) && RisesOverAPeriod(0x12345678) && RisesOverAP
 // The upper half's lowest bit (bit 15 of the state) never changes over periods and is in no
 // value, so the tables hold it cleared: the upper half is then exactly twice the value, and its
 // step, value / 2047 = upper / 4094, is one 16-bit multiplication and a shift. (With that bit
-// left in, no such pair gives every quotient.)
+// left in, no multiplier and shift give every quotient.)
 constexpr BYTE StepOfDoubled(std::uint16_t doubled) {
   return static_cast<BYTE>(((doubled * kStepMultiplier) >> 16) >> 11);
 }
