@@ -390,6 +390,166 @@ PairKernel ChosenPairKernel() {
   }
 }
 
+// Reading any position directly, from tables of one period of the state's lower half.
+//
+// Doubled, the state holds bits 15 to 30 in its upper half: the value and one bit below it. Over
+// kPeriod steps the doubled state is multiplied by 1 modulo 2^16 and gets a multiple of 2^17
+// added, so its lower half comes back unchanged and its upper half rises by an even number that
+// depends on the lower half alone. Position n * kPeriod + q thus has the upper half high[q] + n * rise[q]
+// (modulo 2^16), read from two tables made once for a picture. A value then costs a 16-bit
+// multiply and an add with two loads, where following the state in lanes costs a 32-bit multiply,
+// an add and the gathering of upper halves; and reading both passes of a position needs no lanes
+// to be kept in step.
+constexpr std::size_t kPeriod = 65536;
+constexpr Jump kPeriodJump = JumpOf(kPeriod);
+static_assert((kPeriodJump.a & 0xFFFF) == 1 && ((2 * kPeriodJump.c) & 0x1FFFF) == 0);
+constexpr std::uint32_t kRiseMul = kPeriodJump.a >> 16;
+constexpr std::uint32_t kRiseAdd = (2 * kPeriodJump.c) >> 16;
+
+constexpr std::uint16_t RiseOf(std::uint32_t doubledLow) {
+  return static_cast<std::uint16_t>(kRiseMul * doubledLow + kRiseAdd);
+}
+
+constexpr bool RisesOverAPeriod(std::uint32_t state) {
+  const std::uint32_t doubled = 2 * state;
+  const std::uint32_t later = 2 * kPeriodJump(state);
+  return (later & 0xFFFF) == (doubled & 0xFFFF) &&
+         (later >> 16) == (((doubled >> 16) + RiseOf(doubled & 0xFFFF)) & 0xFFFF) &&
+         RiseOf(doubled & 0xFFFF) % 2 == 0;
+}
+static_assert(RisesOverAPeriod(0) && RisesOverAPeriod(0x12345678) && RisesOverAPeriod(0xFFFFFFFF));
+
+// The upper half's lowest bit (bit 15 of the state) never changes over periods and is in no
+// value, so the tables hold it cleared: the upper half is then exactly twice the value, and its
+// step, value / 2047 = upper / 4094, is one 16-bit multiplication and a shift. (With that bit
+// left in, no multiplier and shift give every quotient.)
+constexpr BYTE StepOfDoubled(std::uint16_t doubled) {
+  return static_cast<BYTE>(((doubled * kStepMultiplier) >> 16) >> 11);
+}
+constexpr bool StepOfDoubledIsExact() {
+  for (std::uint32_t v = 0; v <= 0x7FFF; ++v)
+    if (StepOfDoubled(static_cast<std::uint16_t>(2 * v)) != v / 2047) return false;
+  return true;
+}
+static_assert(StepOfDoubledIsExact());
+
+// Entries past the period, so that a block read that starts anywhere in the period stays in the
+// tables; they are the next period's.
+constexpr std::size_t kPeriodSlack = 64;
+
+struct PeriodView {
+  const std::uint16_t* high;
+  const std::uint16_t* rise;
+};
+
+// Lanes of consecutive positions in their natural order.
+struct NaturalLanes {
+  Jump lane[kLanes];
+  Jump block = JumpOf(kLanes);
+  constexpr NaturalLanes() {
+    for (std::size_t k = 1; k < kLanes; ++k) lane[k] = Then(lane[k - 1], Jump{kMul, kAdd});
+  }
+};
+constexpr NaturalLanes kNatural;
+
+// Fills the tables from the state that gives position 0's value.
+CB_WIDEST_VECTORS
+void FillPeriod(std::uint32_t first, std::uint16_t* __restrict high, std::uint16_t* __restrict rise) {
+  std::uint32_t lanes[kLanes];
+  for (std::size_t k = 0; k < kLanes; ++k) lanes[k] = kNatural.lane[k](first);
+  for (std::size_t at = 0; at < kPeriod + kPeriodSlack; at += kLanes) {
+    for (std::size_t k = 0; k < kLanes; ++k) {
+      const std::uint32_t doubled = lanes[k] << 1;
+      high[at + k] = static_cast<std::uint16_t>((doubled >> 16) & 0xFFFE);
+      rise[at + k] = RiseOf(doubled & 0xFFFF);
+      lanes[k] = kNatural.block(lanes[k]);
+    }
+  }
+}
+static_assert((kPeriod + kPeriodSlack) % kLanes == 0);
+
+// A period kernel writes nCount bytes, pOut[i] = step of position first + i + offset, and with
+// kSums the step of position first + ahead + i added.
+using PeriodKernel = void (*)(PeriodView tables, std::size_t first, std::size_t ahead, BYTE* pOut,
+                              std::size_t nCount, BYTE offset);
+
+// Where a kernel's blocks stand: the place in the period and the period's number.
+struct PeriodCursor {
+  std::size_t q;
+  std::uint16_t n;
+  explicit PeriodCursor(std::size_t position)
+      : q(position % kPeriod), n(static_cast<std::uint16_t>(position / kPeriod)) {}
+  // True when the move enters the next period. Moves are at most kPeriodSlack.
+  bool Advance(std::size_t count) {
+    q += count;
+    if (q < kPeriod) return false;
+    q -= kPeriod;
+    ++n;
+    return true;
+  }
+};
+
+#ifdef CB_X86_KERNELS
+CB_AVX2 inline __m256i PeriodSteps256(PeriodView tables, std::size_t q, __m256i n) {
+  const __m256i rise = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tables.rise + q));
+  const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tables.high + q));
+  const __m256i doubled = _mm256_add_epi16(_mm256_mullo_epi16(rise, n), high);
+  return _mm256_srli_epi16(
+      _mm256_mulhi_epu16(doubled, _mm256_set1_epi16(static_cast<short>(kStepMultiplier))), 11);
+}
+
+// 32 bytes from the cursors' blocks. Packing works within 128-bit lanes, so its quarters are put
+// back in position order.
+template <bool kSums>
+CB_AVX2 inline __m256i PeriodBytes256(PeriodView tables, const PeriodCursor& a, __m256i na,
+                                      const PeriodCursor& b, __m256i nb, __m256i offsets) {
+  __m256i low = PeriodSteps256(tables, a.q, na);
+  __m256i high = PeriodSteps256(tables, a.q + 16, na);
+  if constexpr (kSums) {
+    low = _mm256_add_epi16(low, PeriodSteps256(tables, b.q, nb));
+    high = _mm256_add_epi16(high, PeriodSteps256(tables, b.q + 16, nb));
+  }
+  return _mm256_add_epi8(_mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8), offsets);
+}
+
+template <bool kSums>
+CB_AVX2 void Avx2Period(PeriodView tables, std::size_t first, std::size_t ahead, BYTE* pOut,
+                        std::size_t nCount, BYTE offset) {
+  PeriodCursor a(first), b(first + ahead);
+  __m256i na = _mm256_set1_epi16(static_cast<short>(a.n));
+  __m256i nb = _mm256_set1_epi16(static_cast<short>(b.n));
+  const __m256i offsets = _mm256_set1_epi8(static_cast<char>(offset));
+  std::size_t done = 0;
+  for (; done + 32 <= nCount; done += 32) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pOut + done),
+                        PeriodBytes256<kSums>(tables, a, na, b, nb, offsets));
+    if (a.Advance(32)) na = _mm256_set1_epi16(static_cast<short>(a.n));
+    if (kSums && b.Advance(32)) nb = _mm256_set1_epi16(static_cast<short>(b.n));
+  }
+  if (done < nCount) {
+    alignas(32) BYTE last[32];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(last),
+                       PeriodBytes256<kSums>(tables, a, na, b, nb, offsets));
+    std::copy(last, last + (nCount - done), pOut + done);
+  }
+}
+
+#endif
+
+// Only the AVX2 kernel reads the tables. With AVX-512, following the state in lanes measured
+// faster: a value there costs half as many instructions as with AVX2, and the tables' eight bytes
+// a value, read from the second-level cache, then cost more than the instructions they save.
+template <bool kSums>
+PeriodKernel ChosenPeriodKernel() {
+#ifdef CB_X86_KERNELS
+  if (std::min(ProcessorVectors(), t_widestAllowed) == CShadeNoise::Vectors::Avx2) return Avx2Period<kSums>;
+#endif
+  return nullptr;
+}
+
+// Below this many values in all, making the tables costs more than they save.
+constexpr std::size_t kPeriodWorthIt = 4 * kPeriod;
+
 // Writes pOut[i] = step of position i + offset (+ pAdd[i]) for nCount positions, where position
 // 0's state is `first` and the positions follow one another as `table` says.
 void GenerateSteps(std::uint32_t first, const LaneJumps& table, BYTE* pOut, std::size_t nCount,
@@ -540,11 +700,25 @@ struct CShadeNoise::LaneTable : LaneJumps {
   std::size_t stride = 0;
 };
 
+struct CShadeNoise::Period {
+  std::uint16_t high[kPeriod + kPeriodSlack];
+  std::uint16_t rise[kPeriod + kPeriodSlack];
+
+  PeriodView View() const { return {high, rise}; }
+
+  // The tables of a picture are large; each thread keeps the last ones let go for the next
+  // picture, so that their memory is not handed back and faulted in again every time.
+  static std::unique_ptr<Period>& Spare() {
+    thread_local std::unique_ptr<Period> spare;
+    return spare;
+  }
+};
+
 void CShadeNoise::SetFollowingAllowed(bool bAllowed) { t_bFollowingAllowed = bAllowed; }
 
 void CShadeNoise::SetWidestVectors(Vectors widest) { t_widestAllowed = widest; }
 
-CShadeNoise::CShadeNoise(std::size_t nTotal) {
+CShadeNoise::CShadeNoise(std::size_t nTotal) : m_nTotal(nTotal) {
   if (nTotal >= kProbes) Recognise();
 }
 
@@ -552,6 +726,17 @@ CShadeNoise::~CShadeNoise() {
   // The runtime's generator is at the fourth probe; move it to where the values handed out here
   // leave the sequence. Its bit 31 may differ from a one-by-one run, which no value ever shows.
   if (m_bFollowing) srand(StateAfter(m_nPosition));
+  if (m_pPeriod) Period::Spare() = std::move(m_pPeriod);
+}
+
+const CShadeNoise::Period* CShadeNoise::PeriodTables() {
+  if (ChosenPeriodKernel<true>() == nullptr) return nullptr;
+  if (!m_pPeriod && m_bFollowing && m_nTotal >= kPeriodWorthIt) {
+    m_pPeriod = std::move(Period::Spare());
+    if (!m_pPeriod) m_pPeriod.reset(new Period);  // left unset: every entry is written next
+    FillPeriod(Step(m_nOrigin), m_pPeriod->high, m_pPeriod->rise);
+  }
+  return m_pPeriod.get();
 }
 
 std::uint32_t CShadeNoise::StateAfter(std::size_t nValues) const { return JumpOf(nValues)(m_nOrigin); }
@@ -604,9 +789,22 @@ void CShadeNoise::DrawSteps(BYTE* pOut, std::size_t nCount, const BYTE* pAdd, BY
     pOut[i] = static_cast<BYTE>(Next() / 2047 + nOffset + (pAdd != nullptr ? pAdd[i] : 0));
 }
 
-bool CShadeNoise::DrawStepSums(BYTE* pOut, BYTE* pAhead, std::size_t nCount, std::size_t nAhead,
-                               BYTE nOffset) {
+bool CShadeNoise::DrawStepSums(BYTE* pOut, BYTE* pAhead, std::size_t nCount, std::size_t nAhead, BYTE nOffset,
+                               std::size_t nAheadEdge) {
   if (!m_bFollowing) return false;
+  if (const Period* period = PeriodTables()) {
+    const PeriodView tables = period->View();
+    ChosenPeriodKernel<true>()(tables, m_nPosition, nAhead, pOut, nCount, nOffset);
+    // The further steps alone only where the caller needs them.
+    const std::size_t head = std::min(nAheadEdge, nCount);
+    const std::size_t tail = std::max(head, nCount - head);
+    const PeriodKernel steps = ChosenPeriodKernel<false>();
+    steps(tables, m_nPosition + nAhead, 0, pAhead, head, 0);
+    steps(tables, m_nPosition + nAhead + tail, 0, pAhead + tail, nCount - tail, 0);
+    m_nPosition += nCount;
+    m_bNextState = false;
+    return true;
+  }
   const std::size_t ahead = m_nPosition + nAhead;
   const bool continuing = m_pReader->Continues(m_nPosition) && m_pPeekReader->Continues(ahead);
   if (!continuing) {

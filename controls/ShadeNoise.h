@@ -49,9 +49,12 @@ class CShadeNoise {
   // Two values per position at once, as a style that draws two passes over the picture needs them:
   // the next nCount values' steps, each added to the step of the value nAhead positions further
   // on, pOut[i] = step(i) + step(nAhead + i) + nOffset, with the further steps alone in
-  // pAhead[i]. Moves on by nCount, as DrawSteps does; the further values stay where they are.
+  // pAhead[i] for the first and the last nAheadEdge positions at least (the others may be left as
+  // they were). Moves on by nCount, as DrawSteps does; the further values stay where they are.
   // False, and nothing written, when the generator is not being followed.
-  bool DrawStepSums(BYTE* pOut, BYTE* pAhead, std::size_t nCount, std::size_t nAhead, BYTE nOffset = 0);
+  bool DrawStepSums(BYTE* pOut, BYTE* pAhead, std::size_t nCount, std::size_t nAhead, BYTE nOffset = 0,
+                    std::size_t nAheadEdge = kEveryPosition);
+  static constexpr std::size_t kEveryPosition = static_cast<std::size_t>(-1);
 
   // True while the runtime's generator is followed rather than called once per value.
   bool IsFollowing() const { return m_bFollowing; }
@@ -71,6 +74,11 @@ class CShadeNoise {
   static constexpr int kProbes = 4;
   struct Reader;
   struct LaneTable;
+  struct Period;
+
+  // The tables that read any position directly, made on first use when there are enough values
+  // to repay them; null otherwise.
+  const Period* PeriodTables();
 
   void Recognise();
   std::uint32_t StateAfter(std::size_t nValues) const;  // while following
@@ -84,7 +92,9 @@ class CShadeNoise {
   std::unique_ptr<Reader> m_pReader;          // the current position's steps, drawn in bulk
   std::unique_ptr<Reader> m_pPeekReader;      // steps read ahead with PeekSteps
   std::unique_ptr<LaneTable> m_pStrideTable;  // the last stride other than 1 peeked at
-  int m_Probes[kProbes] = {};                 // values drawn to recognise the generator, not yet handed out
+  std::unique_ptr<Period> m_pPeriod;
+  std::size_t m_nTotal = 0;
+  int m_Probes[kProbes] = {};  // values drawn to recognise the generator, not yet handed out
   int m_nProbesLeft = 0;
   int m_nNextProbe = 0;
 };

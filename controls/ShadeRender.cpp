@@ -165,6 +165,12 @@ class BarrelBands {
     for (int j = 0; j < leftEnd; ++j) row[j] = static_cast<BYTE>(m_light[j] + noiseOf(j));
   }
 
+  // How far in from either edge of a row Overlay reads its steps.
+  std::size_t EdgeWidth() const {
+    const int dark = m_band > 0 ? m_width - m_darkFirst : 0;
+    return static_cast<std::size_t>(std::max(static_cast<int>(m_light.size()), dark));
+  }
+
  private:
   int m_width;
   int m_height;
@@ -188,7 +194,7 @@ void FillBarrelInOnePass(const PixelRows& px, CShadeNoise& noise, const BarrelBa
   for (int r = 0; r < px.height; ++r) {
     BYTE* row = px.Row(r);
     noise.DrawStepSums(row, second.data(), width, secondPass,
-                       ToByte(BarrelBase(r, px.height) - 2 * kNoiseBias));
+                       ToByte(BarrelBase(r, px.height) - 2 * kNoiseBias), bands.EdgeWidth());
     bands.Overlay(row, r, second.data());
   }
   noise.Skip(secondPass);

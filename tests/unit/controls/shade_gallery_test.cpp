@@ -8,6 +8,7 @@
 
 #include "ReferenceImage.h"
 #include "controls/ShadeRender.h"
+#include "platform/win32/crt/crt.h"
 #include "platform/win32/gdi/surface.h"
 
 namespace {
@@ -28,6 +29,8 @@ TEST(ShadeGallery, EveryStyleAtDialogSize) {
                 {Brushed, "8-brushed"}};
   const std::filesystem::path dir = CB_GALLERY_DIR;
   std::filesystem::create_directories(dir);
+  // The references start from the runtime's first sequence, whatever tests ran before in this process.
+  srand(1);
 
   for (const auto& s : styles) {
     SCOPED_TRACE(s.name);

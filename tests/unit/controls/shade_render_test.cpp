@@ -185,14 +185,22 @@ TEST(ShadeRender, EveryStyleDrawsTheNoiseInItsOrder) {
   }
 }
 
+// Large pictures, whose rows cross the generator's 65536-value periods at every place in a row:
+// full HD, the main dialog's size, and an odd width.
 TEST(ShadeRender, FullScreenBarrelMatchesTheStraightforwardLoop) {
-  const Rendered want = ReferenceFrom(7, Barrel, 1920, 1080);
-  for (Vectors vectors : kEveryVectors) {
-    SCOPED_TRACE(NameOf(vectors));
-    VectorsSwitch kernels(vectors);
-    const Rendered got = RenderFrom(7, Barrel, 1920, 1080);
-    EXPECT_EQ(got.pixels, want.pixels);
-    EXPECT_EQ(got.nextRand, want.nextRand);
+  const struct {
+    unsigned seed;
+    int width, height;
+  } cases[] = {{7, 1920, 1080}, {11, 515, 346}, {0x80000000u, 333, 401}};
+  for (const auto& c : cases) {
+    const Rendered want = ReferenceFrom(c.seed, Barrel, c.width, c.height);
+    for (Vectors vectors : kEveryVectors) {
+      SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << ", " << NameOf(vectors));
+      VectorsSwitch kernels(vectors);
+      const Rendered got = RenderFrom(c.seed, Barrel, c.width, c.height);
+      EXPECT_EQ(got.pixels, want.pixels);
+      EXPECT_EQ(got.nextRand, want.nextRand);
+    }
   }
 }
 
@@ -284,6 +292,52 @@ TEST(ShadeNoise, SumsOfValuesAFixedDistanceApart) {
       ASSERT_EQ(sums[i], want[at] + want[kAhead + at] + 5) << i;
     }
     EXPECT_EQ(noise.Next(), RandAt(4321, 414));
+  }
+}
+
+// Sums over enough values to be read from tables of the generator's period: both positions cross
+// the end of a period (65536 values) inside a row, at different places in their blocks, rows end
+// inside blocks, and the further steps alone are asked for only near the row's edges.
+TEST(ShadeNoise, SumsAcrossTheGeneratorsPeriods) {
+  constexpr std::size_t kTotal = 300000;
+  constexpr std::size_t kAhead = 65013;  // the further position crosses 131072 as the first passes 66059
+  constexpr std::size_t kEdge = 17;
+  srand(2024);
+  std::vector<int> want(kTotal);
+  for (int& v : want) v = rand() / 2047;
+  const std::size_t counts[] = {1000, 45, 31, 32, 300};
+  for (const Way& way : kEveryWay) {
+    SCOPED_TRACE(NameOf(way));
+    FollowingSwitch allow(way.following);
+    VectorsSwitch kernels(way.vectors);
+    srand(2024);
+    CShadeNoise noise(kTotal);
+    std::size_t at = 65536 - 40;
+    noise.Skip(at);
+    for (std::size_t count : counts) {
+      SCOPED_TRACE(testing::Message() << count << " from " << at);
+      std::vector<BYTE> sums(count), ahead(count, 0xEE);
+      if (!noise.DrawStepSums(sums.data(), ahead.data(), count, kAhead, 3, kEdge)) {
+        EXPECT_FALSE(way.following);
+        break;
+      }
+      for (std::size_t i = 0; i < count; ++i) {
+        ASSERT_EQ(sums[i], want[at + i] + want[at + kAhead + i] + 3) << i;
+        if (i < kEdge || i + kEdge >= count) {
+          ASSERT_EQ(ahead[i], want[at + kAhead + i]) << i;
+        }
+      }
+      at += count;
+    }
+    if (!way.following) continue;
+    // Every further step, when no edge is named.
+    std::vector<BYTE> sums(200), ahead(200);
+    ASSERT_TRUE(noise.DrawStepSums(sums.data(), ahead.data(), 200, kAhead));
+    for (std::size_t i = 0; i < 200; ++i) {
+      ASSERT_EQ(ahead[i], want[at + kAhead + i]) << i;
+      ASSERT_EQ(sums[i], want[at + i] + want[at + kAhead + i]) << i;
+    }
+    EXPECT_EQ(noise.Next(), RandAt(2024, at + 200));
   }
 }
 
