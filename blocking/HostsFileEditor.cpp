@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,28 @@
 namespace {
 
 const int LINE_BUFFER_SIZE = 5000;
+
+// The stream buffer of the hosts file and the temporary file. The default (one page) costs a read
+// or a write call every hundred lines of a large hosts file, which takes more time than judging
+// the lines; a buffer as large as the file, up to this size, makes the calls few while memory
+// stays the same whatever the file's size.
+const off_t STREAM_BUFFER_SIZE = 1 << 17;
+
+// The C library takes a buffer size only with a buffer of the caller's, which must outlive the
+// stream: declared before the stream, it does.
+class CStreamBuffer {
+ public:
+  // Before the stream's first read or write.
+  void Use(FILE* fp, off_t nFileSize) {
+    if (nFileSize < BUFSIZ) return;  // the default buffer holds the whole file
+    size_t nSize = static_cast<size_t>(nFileSize < STREAM_BUFFER_SIZE ? nFileSize + 1 : STREAM_BUFFER_SIZE);
+    m_pBuffer.reset(new char[nSize]);
+    setvbuf(fp, m_pBuffer.get(), _IOFBF, nSize);
+  }
+
+ private:
+  std::unique_ptr<char[]> m_pBuffer;
+};
 
 // Another program that keeps changing the hosts file while we remove the list makes the removal
 // start again from the new content; this many times at most.
@@ -245,6 +268,8 @@ BOOL FileHoldsFirstEntry(LPCSTR pszHostsFile) {
     close(fd);
     return FALSE;
   }
+  CStreamBuffer buffer;
+  buffer.Use(fp, st.st_size);
 
   CLineReader reader(fp);
   CLineJudge judge(1, FALSE);
@@ -273,6 +298,7 @@ fileedit::StateFolders ProgramStateFolders() {
 // One attempt at removal: the lines without entries go to a temporary file, whose content then
 // replaces the hosts file unless the hosts file changed meanwhile.
 fileedit::Result RewriteWithoutEntries(fileedit::Edit& edit, LPCSTR pszHostsFile, LPCSTR pszTempFile) {
+  CStreamBuffer tempBuffer, hostsBuffer;
   // The temporary file never has a name in the temporary folder: nobody can swap it for a link
   // between our writing and our copying it, and a killed run leaves nothing there.
   FILE* fpTemp = OpenNewTempFile(pszTempFile);
@@ -284,6 +310,11 @@ fileedit::Result RewriteWithoutEntries(fileedit::Edit& edit, LPCSTR pszHostsFile
     fclose(fpTemp);
     return fileedit::Result::Failed("open", pszHostsFile, nError);
   }
+  // The new content is never longer than the old.
+  struct stat st;
+  off_t nHostsSize = fstat(fileno(fpHosts), &st) == 0 ? st.st_size : 0;
+  tempBuffer.Use(fpTemp, nHostsSize);
+  hostsBuffer.Use(fpHosts, nHostsSize);
   errno = 0;
   BOOL bCopied = CopyLinesWithoutEntries(fpHosts, fpTemp);
   int nError = errno != 0 ? errno : EIO;

@@ -12,7 +12,9 @@
 // It is written as the hosts file in a folder of the fuzzer's own, which also holds the temporary
 // folder and the system root; after each run the folder must hold nothing else.
 #include <dirent.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,8 +22,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,15 +89,49 @@ std::string hostsFile(std::string_view input) {
 std::string g_folder;
 std::string g_hostsPath;
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// The harness's own file work goes straight through the system calls: stream and directory
+// buffers would cost allocations of several pages on every run, which the sanitizer fills and the
+// kernel maps afresh, and which took more time than the code under test.
+void writeFile(const std::string& path, std::string_view content) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  FUZZ_CHECK(fd >= 0, "the hosts file is opened");
+  while (!content.empty()) {
+    const ssize_t written = write(fd, content.data(), content.size());
+    FUZZ_CHECK(written > 0, "the hosts file is written");
+    content.remove_prefix(static_cast<std::size_t>(written));
+  }
+  FUZZ_CHECK(close(fd) == 0, "the hosts file is closed");
 }
 
+// Into `content`, whose room is kept from run to run.
+void readFile(const std::string& path, std::string& content) {
+  content.clear();
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  FUZZ_CHECK(fd >= 0, "the hosts file is there after the removal");
+  char buffer[1 << 14];
+  for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) != 0;) {
+    FUZZ_CHECK(got > 0, "the hosts file is read");
+    content.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(fd);
+}
+
+// The names in `folder`, sorted, "." and ".." left out.
 std::vector<std::string> namesIn(const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.push_back(entry.path().filename());
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  FUZZ_CHECK(fd >= 0, "the folder is opened");
+  alignas(8) char buffer[4096];
+  for (long got; (got = syscall(SYS_getdents64, fd, buffer, sizeof buffer)) != 0;) {
+    FUZZ_CHECK(got > 0, "the folder is read");
+    for (long at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      const std::string_view name = entry->d_name;
+      if (name != "." && name != "..") names.emplace_back(name);
+      at += entry->d_reclen;
+    }
+  }
+  close(fd);
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -131,11 +165,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string file = hostsFile({reinterpret_cast<const char*>(data), size});
-  {
-    std::ofstream out(g_hostsPath, std::ios::binary | std::ios::trunc);
-    out.write(file.data(), static_cast<std::streamsize>(file.size()));
-    FUZZ_CHECK(out.flush(), "the hosts file is written");
-  }
+  writeFile(g_hostsPath, file);
   CHostsFileEditor editor;
   std::snprintf(editor.m_szHostsFile, sizeof editor.m_szHostsFile, "%s", g_hostsPath.c_str());
 
@@ -143,7 +173,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK((editor.CheckDNSInFile() != FALSE) == expected.blocked,
              "the check answers blocked exactly when a line holds the first entry");
   FUZZ_CHECK(editor.RemoveDNSFromFile() != FALSE, "the removal succeeds on any readable file");
-  FUZZ_CHECK(readFile(g_hostsPath) == expected.kept, "the removal keeps exactly the lines without entries");
+  static std::string kept;
+  readFile(g_hostsPath, kept);
+  FUZZ_CHECK(kept == expected.kept, "the removal keeps exactly the lines without entries");
   FUZZ_CHECK((namesIn(g_folder) == std::vector<std::string>{"hosts", "root", "tmp"}) &&
                  namesIn(g_folder + "/tmp").empty(),
              "nothing is left beside the hosts file or in the temporary folder");

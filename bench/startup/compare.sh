@@ -118,6 +118,11 @@ printf '%-10s | %14s | %14s | %12s | %13s\n' "ratio" \
   "$(ratio "$(column_median program 2)" "$(column_median xmessage 2)")" \
   "$(ratio "$(column_median program 3)" "$(column_median xmessage 3)")" \
   "$(ratio "$(column_median program 4)" "$(column_median xmessage 4)")"
+cpu_ratio=$(ratio "$(column_median program 3)" "$(column_median xmessage 3)")
+peak_mib=$(awk -v k="$(column_median program 4)" 'BEGIN { printf "%.1f", k / 1024 }')
 echo
-echo "aim: CPU time within 2x of xmessage's, peak memory under 25 MiB"
+echo "aim: CPU time within 1.5x of xmessage's, peak memory under 16 MiB"
+awk -v r="$cpu_ratio" -v m="$peak_mib" 'BEGIN {
+  printf "     CPU %s (%.2fx), memory %s (%.1f MiB)\n", (r <= 1.5) ? "met" : "not met", r,
+    (m < 16) ? "met" : "not met", m }'
 echo "CPU time and peak memory cover each program's whole life, from its start to its end after the key."

@@ -160,12 +160,19 @@ void setIconProperty(Display* display, Window window, const WmAtoms& atoms,
                      const std::vector<gdi::Surface>& images) {
   // _NET_WM_ICON: for each size, width, height, then straight-alpha ARGB pixels, each in a C long
   // as Xlib's 32-bit property format wants on every architecture.
+  // Sized once: the largest icons make this a few hundred kilobytes, which growing would copy over
+  // and over.
+  std::size_t size = 0;
+  for (const gdi::Surface& icon : images) {
+    if (icon.width > 0 && icon.height > 0) size += 2 + icon.pixels.size();
+  }
   std::vector<long> data;
+  data.reserve(size);
   for (const gdi::Surface& icon : images) {
     if (icon.width <= 0 || icon.height <= 0) continue;
     data.push_back(icon.width);
     data.push_back(icon.height);
-    for (std::uint32_t argb : icon.pixels) data.push_back(static_cast<long>(argb));
+    data.insert(data.end(), icon.pixels.begin(), icon.pixels.end());
   }
   if (data.empty()) {
     XDeleteProperty(display, window, atoms.netWmIcon);

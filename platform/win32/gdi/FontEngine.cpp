@@ -15,10 +15,10 @@
 namespace platform::gdi {
 namespace {
 
-constexpr char32_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char32_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 std::string Lower(const char* text, std::size_t max) {
   std::string s(text, strnlen(text, max));
@@ -28,7 +28,8 @@ std::string Lower(const char* text, std::size_t max) {
 
 // Windows' dialog faces and their relatives are metric-close to Liberation Sans.
 const char* MappedFamily(const LOGFONTA& lf) {
-  static const char* const kSansFaces[] = {"ms shell dlg", "ms shell dlg 2", "tahoma", "ms sans serif", "arial"};
+  static const char* const kSansFaces[] = {"ms shell dlg", "ms shell dlg 2", "tahoma", "ms sans serif",
+                                           "arial"};
   const std::string face = Lower(lf.lfFaceName, LF_FACESIZE);
   for (const char* name : kSansFaces) {
     if (face == name) return "Liberation Sans";
@@ -68,6 +69,52 @@ std::optional<FaceMatch> MatchFace(const char* family, bool bold, bool italic) {
   }
   FcPatternDestroy(match);
   return found;
+}
+
+// Where Debian's font packages (the program's dependencies) put the faces it maps to, by regular,
+// bold, italic and bold italic. Opening the file straight away spares fontconfig's set-up (parsing
+// its configuration and loading its caches), which costs more than all the rest of the text.
+struct KnownFamily {
+  const char* family;
+  const char* files[4];
+};
+constexpr KnownFamily kKnownFamilies[] = {
+    {"Liberation Sans",
+     {"/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
+      "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf",
+      "/usr/share/fonts/truetype/liberation/LiberationSans-Italic.ttf",
+      "/usr/share/fonts/truetype/liberation/LiberationSans-BoldItalic.ttf"}},
+    {"DejaVu Sans",
+     {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+      "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+      "/usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf",
+      "/usr/share/fonts/truetype/dejavu/DejaVuSans-BoldOblique.ttf"}},
+};
+
+// The face of `family` in the asked style from its known file, left open in `opened`, when that
+// file is there and holds exactly that face; otherwise fontconfig is asked.
+std::optional<FaceMatch> KnownFace(FT_Library library, const char* family, bool bold, bool italic,
+                                   FT_Face& opened) {
+  for (const KnownFamily& known : kKnownFamilies) {
+    if (std::strcmp(known.family, family) != 0) continue;
+    const char* file = known.files[(bold ? 1 : 0) + (italic ? 2 : 0)];
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, file, 0, &face) != 0) return std::nullopt;
+    const bool same = face->family_name != nullptr && std::strcmp(face->family_name, family) == 0 &&
+                      ((face->style_flags & FT_STYLE_FLAG_BOLD) != 0) == bold &&
+                      ((face->style_flags & FT_STYLE_FLAG_ITALIC) != 0) == italic;
+    if (!same) {
+      FT_Done_Face(face);
+      return std::nullopt;
+    }
+    opened = face;
+    FaceMatch m;
+    m.file = file;
+    m.weight = bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR;
+    m.slant = italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN;
+    return m;
+  }
+  return std::nullopt;
 }
 
 std::string CacheKey(const LOGFONTA& lf) {
@@ -170,12 +217,18 @@ std::shared_ptr<RealizedFont> FontEngine::load(const LOGFONTA& lf) {
   // has only regular and bold.
   const bool bold = weight >= FW_SEMIBOLD;
   const bool italic = lf.lfItalic != 0;
-  auto match = MatchFace(MappedFamily(lf), bold, italic);
-  if (!match) match = MatchFace("DejaVu Sans", bold, italic);
+  const char* family = MappedFamily(lf);
+  FT_Face face = nullptr;
+  auto match = KnownFace(static_cast<FT_Library>(m_library.get()), family, bold, italic, face);
+  if (!match) {
+    if (!m_fontconfig) m_fontconfig.emplace();
+    match = MatchFace(family, bold, italic);
+    if (!match) match = MatchFace("DejaVu Sans", bold, italic);
+  }
   if (!match) return nullptr;
 
-  FT_Face face = nullptr;
-  if (FT_New_Face(static_cast<FT_Library>(m_library.get()), match->file.c_str(), match->index, &face) != 0) {
+  if (!face &&
+      FT_New_Face(static_cast<FT_Library>(m_library.get()), match->file.c_str(), match->index, &face) != 0) {
     return nullptr;
   }
   std::shared_ptr<RealizedFont> font(new RealizedFont());
@@ -196,7 +249,8 @@ std::shared_ptr<RealizedFont> FontEngine::load(const LOGFONTA& lf) {
   // the 8-point dialog size. The em size is in 26.6 pixels so a cell height is met exactly.
   // Heights beyond any screen are limited, so that a wild value cannot make giant glyphs.
   constexpr long kMaxHeight = 2048;
-  const long requested = lf.lfHeight == 0 ? FontHeightForPoints(8) : std::clamp<long>(lf.lfHeight, -kMaxHeight, kMaxHeight);
+  const long requested =
+      lf.lfHeight == 0 ? FontHeightForPoints(8) : std::clamp<long>(lf.lfHeight, -kMaxHeight, kMaxHeight);
   long ppem64, ascent, descent;
   if (requested > 0) {
     ppem64 = std::max(1L, RoundDiv(requested * upem * 64, extentUnits));
@@ -249,7 +303,8 @@ std::shared_ptr<RealizedFont> FontEngine::load(const LOGFONTA& lf) {
   font->m_underlineOffset =
       std::max(1, static_cast<int>(RoundDiv(underlineCentre64 - thicknessPx64 / 2, 64)));
   if (hasOs2 && os2->yStrikeoutSize > 0) {
-    font->m_strikeOutThickness = std::max(1, static_cast<int>(RoundDiv(os2->yStrikeoutSize * ppem64, upem * 64)));
+    font->m_strikeOutThickness =
+        std::max(1, static_cast<int>(RoundDiv(os2->yStrikeoutSize * ppem64, upem * 64)));
     font->m_strikeOutOffset = static_cast<int>(RoundDiv(os2->yStrikeoutPosition * ppem64, upem * 64));
   } else {
     font->m_strikeOutThickness = font->m_underlineThickness;

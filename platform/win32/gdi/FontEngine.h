@@ -86,15 +86,16 @@ class FontEngine {
   FontEngine();
   std::shared_ptr<RealizedFont> load(const LOGFONTA& logFont);
 
-  // Releases fontconfig's configuration at exit, so leak checkers see a clean process.
+  // Sets fontconfig up on first use and releases its configuration at exit, so leak checkers
+  // see a clean process.
   struct FontconfigSession {
     FontconfigSession();
     ~FontconfigSession();
   };
 
   std::mutex m_mutex;
-  FontconfigSession m_fontconfig;
-  std::shared_ptr<void> m_library;  // FT_Library
+  std::optional<FontconfigSession> m_fontconfig;  // only once a face is not where it belongs
+  std::shared_ptr<void> m_library;                // FT_Library
   std::map<std::string, std::shared_ptr<RealizedFont>> m_cache;
 };
 

@@ -80,6 +80,14 @@ const TextCase kTextCases[] = {
      Repeat('x', 4998) + "\ry\nb\n"},
     {"CrLfSplitBetweenReads", Repeat('x', 4998) + "\r\n" + kEntry1 + "\r\nb\r\n", TRUE,
      Repeat('x', 4998) + "\r\nb\r\n"},
+    // A large file is read through a buffer of 128 KiB: long lines that the buffer's end cuts, one
+    // kept (read again from its start) and one that goes, and an entry line right after them.
+    {"LongLinesAcrossTheStreamBufferEnd",
+     Repeat('#', 130000) + "\n" + Repeat('x', 9000) + kEntry1 + Repeat('y', 200) + "\n" + kEntry1 + "\nb\n",
+     TRUE, Repeat('#', 130000) + "\nb\n"},
+    {"KeptLongLineAcrossTheStreamBufferEnd",
+     Repeat('x', 125000) + "\n" + Repeat('z', 12000) + "\n" + kEntry1 + "\nb\n", TRUE,
+     Repeat('x', 125000) + "\n" + Repeat('z', 12000) + "\nb\n"},
 };
 
 class HostsTextCases : public HostsFileTest, public testing::WithParamInterface<TextCase> {};
