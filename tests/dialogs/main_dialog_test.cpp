@@ -11,8 +11,8 @@
 #include <set>
 #include <sstream>
 
-#include "program_fixture.h"
 #include "blocking/HostsFile.h"
+#include "program_fixture.h"
 
 namespace programtest {
 namespace {
@@ -30,14 +30,17 @@ class MainDialogTest : public ProgramFixture {
     EXPECT_EQ(ButtonPeek::Tip(dlg.m_btnAction),
               blocked ? "Unblock Corvane on your system" : "Block Corvane on your system");
     EXPECT_TRUE(IconIs(ButtonPeek::Main(dlg.m_btnAction), blocked ? IDI_UNBLOCK : IDI_BLOCK, 32));
-    EXPECT_TRUE(IconIs(ButtonPeek::Disabled(dlg.m_btnAction), blocked ? IDI_UNBLOCK_DISABLED : IDI_BLOCK_DISABLED, 32));
-    EXPECT_TRUE(IconIs(ButtonPeek::Hover(dlg.m_btnAction), blocked ? IDI_UNBLOCK_HOVER : IDI_BLOCK_HOVER, 34));
+    EXPECT_TRUE(IconIs(ButtonPeek::Disabled(dlg.m_btnAction),
+                       blocked ? IDI_UNBLOCK_DISABLED : IDI_BLOCK_DISABLED, 32));
+    EXPECT_TRUE(
+        IconIs(ButtonPeek::Hover(dlg.m_btnAction), blocked ? IDI_UNBLOCK_HOVER : IDI_BLOCK_HOVER, 34));
     EXPECT_EQ(ButtonPeek::Placement(dlg.m_btnAction), BS_LEFT);
     EXPECT_EQ(ButtonPeek::Tip(dlg.m_btnStatus),
               blocked ? "Current Corvane Status: BLOCKED" : "Current Corvane Status: UNBLOCKED");
     EXPECT_TRUE(IconIs(ButtonPeek::Main(dlg.m_btnStatus), blocked ? IDI_BLOCKED : IDI_UNBLOCKED, 128));
     EXPECT_TRUE(IconIs(ButtonPeek::Disabled(dlg.m_btnStatus), blocked ? IDI_BLOCKED : IDI_UNBLOCKED, 128));
-    EXPECT_TRUE(IconIs(ButtonPeek::Hover(dlg.m_btnStatus), blocked ? IDI_BLOCKED_HOVER : IDI_UNBLOCKED_HOVER, 130));
+    EXPECT_TRUE(
+        IconIs(ButtonPeek::Hover(dlg.m_btnStatus), blocked ? IDI_BLOCKED_HOVER : IDI_UNBLOCKED_HOVER, 130));
     EXPECT_EQ(ButtonPeek::Placement(dlg.m_btnStatus), BS_CENTER);
     EXPECT_EQ(dlg.m_lblBlocked.IsWindowVisible() != FALSE, blocked);
     EXPECT_EQ(dlg.m_lblUnblocked.IsWindowVisible() != FALSE, !blocked);
@@ -63,7 +66,8 @@ const char kBlocked[] =
     "Successfully Blocked Corvane on your system.\n\nYou may have to restart the applications (like Firefox, "
     "Chrome, IE etc) for changes to take effect.";
 const char kUnblocked[] =
-    "Successfully Unblocked Corvane on your system.\n\nYou may have to restart the applications (like Firefox, "
+    "Successfully Unblocked Corvane on your system.\n\nYou may have to restart the applications (like "
+    "Firefox, "
     "Chrome, IE etc) for changes to take effect.";
 const char kBlockFailed[] =
     "Failed to Block Corvane on your system. Make sure you have admin permissions and try again.";
@@ -86,9 +90,12 @@ TEST_F(MainDialogTest, InitialisationConfiguresEveryControl) {
       int height;
       int weight;
       const char* face;
-    } fonts[] = {{IDC_STATUS_CAPTION, 21, FW_EXTRABOLD, "MS Shell Dlg"}, {IDC_BLOCKED, 24, FW_EXTRABOLD, "Tahoma"},
-                 {IDC_UNBLOCKED, 24, FW_EXTRABOLD, "Tahoma"},           {IDC_SHOW_HELP, 12, FW_SEMIBOLD, "Tahoma"},
-                 {IDC_ABOUT_LINK, 12, FW_SEMIBOLD, "Tahoma"},           {IDC_NEW_VERSION, 12, FW_BOLD, "MS Shell Dlg"},
+    } fonts[] = {{IDC_STATUS_CAPTION, 21, FW_EXTRABOLD, "MS Shell Dlg"},
+                 {IDC_BLOCKED, 24, FW_EXTRABOLD, "Tahoma"},
+                 {IDC_UNBLOCKED, 24, FW_EXTRABOLD, "Tahoma"},
+                 {IDC_SHOW_HELP, 12, FW_SEMIBOLD, "Tahoma"},
+                 {IDC_ABOUT_LINK, 12, FW_SEMIBOLD, "Tahoma"},
+                 {IDC_NEW_VERSION, 12, FW_BOLD, "MS Shell Dlg"},
                  {IDC_MORE_TOOLS, 12, FW_BOLD, "MS Shell Dlg"}};
     for (const auto& f : fonts) {
       const LOGFONT lf = fontOf(::GetDlgItem(dialog, f.id));
@@ -108,11 +115,12 @@ TEST_F(MainDialogTest, InitialisationConfiguresEveryControl) {
       bool notifies;
     } links[] = {
         {dlg.m_linkAbout, "", RGB(240, 255, 220), RGB(255, 0, 0), false, true},
-        {dlg.m_linkShowHelp, "www.quenfort.com/corvane-blocker-tool.php", RGB(240, 255, 220), RGB(255, 0, 0), true,
-         false},
+        {dlg.m_linkShowHelp, "www.quenfort.com/corvane-blocker-tool.php", RGB(240, 255, 220), RGB(255, 0, 0),
+         true, false},
         {dlg.m_linkNewVersion, "http://www.quenfort.com/corvane-blocker-tool.php", RGB(255, 255, 255),
          RGB(255, 0, 0), true, false},
-        {dlg.m_linkMoreTools, "http://www.quenfort.com/download.php", RGB(96, 96, 96), RGB(255, 0, 0), true, false},
+        {dlg.m_linkMoreTools, "http://www.quenfort.com/download.php", RGB(96, 96, 96), RGB(255, 0, 0), true,
+         false},
     };
     for (const auto& l : links) {
       EXPECT_EQ(LinkPeek::Url(l.link), l.url);
@@ -216,7 +224,7 @@ TEST_F(MainDialogTest, FailedEditsReportAndLeaveTheDisplayAsItWas) {
     SCOPED_TRACE(c.name);
     if (c.blocked) {
       writeHosts(BlockedHosts());
-      ::setenv("TMPDIR", (m_root + "/missing/").c_str(), 1);
+      ::setenv("TMPDIR", (m_root / "missing/").c_str(), 1);
     } else {
       std::filesystem::remove(hostsPath());
       std::filesystem::create_directory(hostsPath());
@@ -265,7 +273,7 @@ TEST_F(MainDialogTest, ReadOnlyHostsFileIsReadOnlyAgainBeforeTheOutcomeIsShown) 
     SCOPED_TRACE(c.name);
     writeHosts(BlockedHosts());
     ::chmod(hostsPath().c_str(), c.mode);
-    if (c.fail) ::setenv("TMPDIR", (m_root + "/missing/").c_str(), 1);
+    if (c.fail) ::setenv("TMPDIR", (m_root / "missing/").c_str(), 1);
     Script script;
     TestLintelDlg dlg(&script);
     routeIdleTo(script);
@@ -310,7 +318,8 @@ TEST_F(MainDialogTest, OkFromEnterOrCommandBlocksAndNeverCloses) {
   m_script.add(answer);
   m_script.add([&](HWND dialog) {
     EXPECT_TRUE(::IsWindow(dialog));
-    ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(dlg.m_btnAction.m_hWnd));
+    ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(dlg.m_btnAction.m_hWnd));
   });
   m_script.add(answer);
   m_script.add([&](HWND dialog) {
@@ -520,14 +529,15 @@ TEST_F(MainDialogTest, MinimisedPaintErasesForTheIconAndDrawsIt) {
 
 TEST_F(MainDialogTest, SuccessfulEditsAskTheNameServiceCacheToForgetHostsAndItsFailureChangesNothing) {
   // A stand-in nscd first on PATH records each call, and answers as a running or a missing daemon.
-  const std::string bin = m_root + "/bin";
+  const std::string bin = m_root / "bin";
   std::filesystem::create_directory(bin);
   const std::string oldPath = std::getenv("PATH");
   ::setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
   for (const int status : {0, 1}) {
     SCOPED_TRACE(status == 0 ? "nscd answers" : "nscd fails");
-    std::filesystem::remove(m_root + "/calls");
-    std::ofstream(bin + "/nscd") << "#!/bin/sh\necho \"$@\" >> " << m_root << "/calls\nexit " << status << "\n";
+    std::filesystem::remove(m_root / "calls");
+    std::ofstream(bin + "/nscd") << "#!/bin/sh\necho \"$@\" >> " << m_root.path() << "/calls\nexit " << status
+                                 << "\n";
     std::filesystem::permissions(bin + "/nscd", std::filesystem::perms::owner_all);
     writeHosts(kPlainHosts);
     Script script;
@@ -555,7 +565,7 @@ TEST_F(MainDialogTest, SuccessfulEditsAskTheNameServiceCacheToForgetHostsAndItsF
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     std::filesystem::remove_all(hostsPath());
     EXPECT_EQ(texts, (std::vector<std::string>{kBlocked, kUnblocked, kBlockFailed}));
-    std::ifstream in(m_root + "/calls");
+    std::ifstream in(m_root / "calls");
     std::ostringstream calls;
     calls << in.rdbuf();
     EXPECT_EQ(calls.str(), "-i hosts\n-i hosts\n");

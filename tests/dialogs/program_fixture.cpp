@@ -40,11 +40,8 @@ std::string BlockListLines() {
 void ProgramFixture::SetUp() {
   HeadlessFixture::SetUp();
   StartTestApp();
-  char root[] = "/tmp/cb_program_XXXXXX";
-  ASSERT_NE(::mkdtemp(root), nullptr);
-  m_root = root;
-  std::filesystem::create_directories(m_root + "/etc");
-  platform::kernel::SetSystemRootForTesting(m_root.c_str());
+  std::filesystem::create_directories(m_root / "etc");
+  platform::kernel::SetSystemRootForTesting(m_root.path().c_str());
   // The dialog's update check goes to a port where nothing listens, and so ends at once without
   // leaving the machine.
   ::unsetenv("http_proxy");
@@ -71,9 +68,6 @@ void ProgramFixture::TearDown() {
   platform::winhttp::SetHostAddressForTesting(nullptr, nullptr, 0);
   platform::shell::SetLauncherForTesting({});
   platform::kernel::SetSystemRootForTesting(nullptr);
-  std::error_code ignored;
-  std::filesystem::permissions(hostsPath(), std::filesystem::perms::owner_all, ignored);
-  std::filesystem::remove_all(m_root, ignored);
   HeadlessFixture::TearDown();
 }
 

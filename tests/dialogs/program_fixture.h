@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "headless_fixture.h"
-#include "script.h"
 #include "app/resource.h"
 #include "controls/ShadeDib.h"
 #include "controls/ShadeRender.h"
@@ -16,7 +14,10 @@
 #include "controls/xShadeButton.h"
 #include "dialogs/AboutDlg.h"
 #include "dialogs/LintelDlg.h"
+#include "headless_fixture.h"
 #include "platform/mfc.h"
+#include "script.h"
+#include "temp_dir.h"
 
 namespace programtest {
 
@@ -107,7 +108,7 @@ class ProgramFixture : public uitest::HeadlessFixture {
   void SetUp() override;
   void TearDown() override;
 
-  std::string hostsPath() const { return m_root + "/etc/hosts"; }
+  std::string hostsPath() const { return m_root / "etc/hosts"; }
   void writeHosts(const std::string& content) const;
   std::string readHosts() const;
 
@@ -130,7 +131,8 @@ class ProgramFixture : public uitest::HeadlessFixture {
 
   Script m_script;
   HWND m_owner = nullptr;
-  std::string m_root;
+  // The system root the program sees: its hosts file is etc/hosts here.
+  testsupport::TempDir m_root{"cb_program"};
   std::vector<std::string> m_openedUrls;
 };
 

@@ -1,4 +1,4 @@
-// Small helpers for the file tests: a temporary folder, whole-file reads and writes, environment
+// Small helpers for the file tests: the temporary folder, whole-file reads and writes, environment
 // variables that come back, and a child process with mounts of its own.
 #pragma once
 
@@ -22,31 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "temp_dir.h"
+
 namespace testsupport {
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "cb_test.XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    m_path = pattern;
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  ~TempDir() {
-    std::error_code ignored;
-    // Files made read-only by a test must not stop the clean-up.
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_path, ignored)) {
-      chmod(entry.path().c_str(), entry.is_directory() ? 0700 : 0600);
-    }
-    std::filesystem::remove_all(m_path, ignored);
-  }
-  const std::string& path() const { return m_path; }
-  std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-
- private:
-  std::string m_path;
-};
 
 inline std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -196,29 +196,6 @@ std::string BackgroundProcess::output() {
   return m_out;
 }
 
-SharedTempDir::SharedTempDir() {
-  char pattern[] = "/tmp/x11-e2e-XXXXXX";
-  if (::mkdtemp(pattern)) {
-    m_path = pattern;
-    ::chmod(m_path.c_str(), 0755);
-  }
-}
-
-SharedTempDir::~SharedTempDir() {
-  std::error_code ignored;
-  if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
-}
-
-std::string SharedTempDir::copyExecutable(const std::string& program) const {
-  const std::filesystem::path target =
-      std::filesystem::path(m_path) / std::filesystem::path(program).filename();
-  std::error_code error;
-  std::filesystem::copy_file(program, target, std::filesystem::copy_options::overwrite_existing, error);
-  if (error) return {};
-  ::chmod(target.c_str(), 0755);
-  return target.string();
-}
-
 std::unique_ptr<BackgroundProcess> StartOpenbox(const std::string& display,
                                                 const std::function<bool()>& running) {
   auto openbox = std::make_unique<BackgroundProcess>(std::vector<std::string>{"openbox", "--sm-disable"},

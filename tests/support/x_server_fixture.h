@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_dir.h"
+
 namespace e2e {
 
 class XvfbServer {
@@ -65,21 +67,10 @@ class BackgroundProcess {
   std::optional<int> m_status;
 };
 
-// A folder under /tmp that every user may enter, removed with everything in it when destroyed;
-// programs that run as another user are copied there, since the build folder may be closed to them.
-class SharedTempDir {
- public:
-  SharedTempDir();
-  ~SharedTempDir();
-  SharedTempDir(const SharedTempDir&) = delete;
-  SharedTempDir& operator=(const SharedTempDir&) = delete;
-
-  const std::string& path() const { return m_path; }
-  // Copies an executable into the folder, runnable by everyone; its new path.
-  std::string copyExecutable(const std::string& program) const;
-
- private:
-  std::string m_path;
+// The folder of an end-to-end test: every user may enter it, since the tests run programs as
+// another user (copied into it with copyExecutable: the build folder may be closed to them).
+struct SharedTempDir : testsupport::TempDir {
+  SharedTempDir() : TempDir("x11-e2e", Access::Everyone) {}
 };
 
 // xdotool with the server's DISPLAY; true when it succeeded.

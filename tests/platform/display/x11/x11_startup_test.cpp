@@ -29,7 +29,6 @@ class StartupTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_FALSE(m_server.display().empty()) << "Xvfb did not start";
     ASSERT_EQ(::geteuid(), 0u) << "these tests start the program as another user";
-    ASSERT_FALSE(m_dir.path().empty());
     m_probe = m_dir.copyExecutable(STARTUP_PROBE);
     ASSERT_FALSE(m_probe.empty());
   }

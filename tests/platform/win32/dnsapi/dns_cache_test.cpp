@@ -9,35 +9,26 @@
 #include <string>
 
 #include "platform/win32/dnsapi/dnsapi.h"
+#include "tests/support/file_support.h"
 
 namespace {
 
 class DnsCacheTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char dir[] = "/tmp/cb_nscd_XXXXXX";
-    ASSERT_NE(::mkdtemp(dir), nullptr);
-    m_dir = dir;
-    m_oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    ::setenv("PATH", m_dir.c_str(), 1);
-  }
-  void TearDown() override {
-    ::setenv("PATH", m_oldPath.c_str(), 1);
-    std::filesystem::remove_all(m_dir);
-  }
   void standIn(const std::string& body) {
-    const std::string path = m_dir + "/nscd";
-    std::ofstream(path) << "#!/bin/sh\necho \"$@\" >> " << m_dir << "/calls\n" << body << "\n";
+    const std::string path = m_dir / "nscd";
+    std::ofstream(path) << "#!/bin/sh\necho \"$@\" >> " << m_dir.path() << "/calls\n" << body << "\n";
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
   }
   std::string calls() const {
-    std::ifstream in(m_dir + "/calls");
+    std::ifstream in(m_dir / "calls");
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
   }
-  std::string m_dir;
-  std::string m_oldPath;
+  testsupport::TempDir m_dir{"cb_nscd"};
+  // The stand-in is the only nscd the call can find.
+  testsupport::ScopedEnv m_path{"PATH", m_dir.path().c_str()};
 };
 
 TEST_F(DnsCacheTest, AsksNscdToForgetTheHostsTable) {

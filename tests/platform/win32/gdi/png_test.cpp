@@ -3,10 +3,10 @@
 #include <png.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <vector>
 
 #include "gdi_test_support.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -27,14 +27,11 @@ bool ReadPng(const std::string& path, platform::gdi::Surface& out) {
   return true;
 }
 
-std::string TempPath(const char* name) {
-  return (std::filesystem::temp_directory_path() / (std::string("gdi_png_test_") + name)).string();
-}
-
 TEST(Png, SurfaceRoundTripsWithAndWithoutAlpha) {
   platform::gdi::Surface s(3, 2, 0xFF102030u);
   s.at(2, 1) = 0x80FF0000u;
-  const std::string rgb = TempPath("rgb.png"), rgba = TempPath("rgba.png");
+  const testsupport::TempDir dir;
+  const std::string rgb = dir / "rgb.png", rgba = dir / "rgba.png";
   ASSERT_TRUE(platform::gdi::WritePng(s, rgb.c_str()));
   ASSERT_TRUE(platform::gdi::WritePng(s, rgba.c_str(), true));
   platform::gdi::Surface back;
@@ -44,14 +41,13 @@ TEST(Png, SurfaceRoundTripsWithAndWithoutAlpha) {
   EXPECT_EQ(back.at(2, 1), 0xFFFF0000u);  // alpha dropped
   ASSERT_TRUE(ReadPng(rgba, back));
   EXPECT_EQ(back.at(2, 1), 0x80FF0000u);
-  std::filesystem::remove(rgb);
-  std::filesystem::remove(rgba);
 }
 
 TEST(Png, DCAndBitmapContent) {
   gdi_test::Canvas canvas(4, 4, RGB(0, 0, 255));
   SetPixel(canvas.dc(), 1, 2, RGB(255, 0, 0));
-  const std::string path = TempPath("dc.png");
+  const testsupport::TempDir dir;
+  const std::string path = dir / "dc.png";
   ASSERT_TRUE(platform::gdi::WriteDCPng(canvas.dc(), path.c_str()));
   platform::gdi::Surface back;
   ASSERT_TRUE(ReadPng(path, back));
@@ -60,7 +56,6 @@ TEST(Png, DCAndBitmapContent) {
   ASSERT_TRUE(platform::gdi::WriteBitmapPng(canvas.bitmap(), path.c_str()));
   ASSERT_TRUE(ReadPng(path, back));
   EXPECT_EQ(back.at(1, 2), 0xFFFF0000u);
-  std::filesystem::remove(path);
   EXPECT_FALSE(platform::gdi::WritePng(platform::gdi::Surface(2, 2), "/nonexistent-dir/x.png"));
   EXPECT_FALSE(platform::gdi::WriteDCPng(nullptr, path.c_str()));
 }

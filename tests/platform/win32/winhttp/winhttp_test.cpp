@@ -22,6 +22,7 @@
 #include "platform/win32/kernel/kernel.h"
 #include "platform/win32/winhttp/winhttp.h"
 #include "platform/win32/winhttp/winhttp_testing.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -96,7 +97,8 @@ class WinHttpTest : public ::testing::Test {
   }
 
   static bool send(HINTERNET request) {
-    return WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) != FALSE;
+    return WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) !=
+           FALSE;
   }
 
   httptest::NoProxyVariables m_noProxy;
@@ -137,14 +139,14 @@ TEST_P(RequestFormTest, GoesOutAsWinHttpSendsIt) {
   EXPECT_EQ(r.header("Cache-Control"), c.cacheControl ? "no-cache" : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Forms, RequestFormTest,
-    ::testing::Values(
-        RequestCase{"Refresh", WINHTTP_FLAG_REFRESH, nullptr, "GET /product_versions.xml HTTP/1.1", true, true},
-        RequestCase{"Plain", 0, nullptr, "GET /product_versions.xml HTTP/1.1", false, false},
-        RequestCase{"RefreshHttp10", WINHTTP_FLAG_REFRESH, L"HTTP/1.0", "GET /product_versions.xml HTTP/1.0", true,
-                    false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Forms, RequestFormTest,
+                         ::testing::Values(RequestCase{"Refresh", WINHTTP_FLAG_REFRESH, nullptr,
+                                                       "GET /product_versions.xml HTTP/1.1", true, true},
+                                           RequestCase{"Plain", 0, nullptr,
+                                                       "GET /product_versions.xml HTTP/1.1", false, false},
+                                           RequestCase{"RefreshHttp10", WINHTTP_FLAG_REFRESH, L"HTTP/1.0",
+                                                       "GET /product_versions.xml HTTP/1.0", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // What may not stand in a URL as it is goes out percent-escaped, UTF-8 first; what may stays.
 TEST_F(WinHttpTest, UnsafeCharactersOfTheObjectNameAreEscaped) {
@@ -314,9 +316,8 @@ TEST(WinHttpNames, UnknownNameFailsWithNameNotResolved) {
   if (std::system("unshare -rm true >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "unshare -rm (user and mount namespaces) is not permitted here";
   }
-  char folder[] = "/tmp/winhttp-names-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string nsswitch = std::string(folder) + "/nsswitch.conf";
+  const testsupport::TempDir folder("winhttp-names");
+  const std::string nsswitch = folder / "nsswitch.conf";
   std::ofstream(nsswitch) << "hosts: files\n";
   const std::string command = "unshare -rm sh -c 'mount --bind " + nsswitch +
                               " /etc/nsswitch.conf && exec \"$0\" no-such-host.quenfort.test' " +
@@ -326,8 +327,6 @@ TEST(WinHttpNames, UnknownNameFailsWithNameNotResolved) {
   char line[256] = {};
   const bool got = std::fgets(line, sizeof line, pipe) != nullptr;
   pclose(pipe);
-  std::remove(nsswitch.c_str());
-  rmdir(folder);
   ASSERT_TRUE(got);
   EXPECT_STREQ(line, "send failed 12007\n");
 }
@@ -380,8 +379,10 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"Chunked",
                  "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + httptest::Chunked(kLongBody, 777),
                  kLongBody, 0},
-        BodyCase{"UntilClose", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nno length given", "no length given", 0},
-        BodyCase{"GzipKeptAsSent", Response(200, std::string("\x1f\x8b\x08\0raw", 7), "Content-Encoding: gzip\r\n"),
+        BodyCase{"UntilClose", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nno length given",
+                 "no length given", 0},
+        BodyCase{"GzipKeptAsSent",
+                 Response(200, std::string("\x1f\x8b\x08\0raw", 7), "Content-Encoding: gzip\r\n"),
                  std::string("\x1f\x8b\x08\0raw", 7), 0},
         BodyCase{"ClosedMidBody", "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(600, 'x'),
                  std::string(600, 'x'), ERROR_WINHTTP_CONNECTION_ERROR},
@@ -478,16 +479,16 @@ TEST_P(RedirectTest, FollowsAsWinHttpDoes) {
   EXPECT_EQ(requests.back().header("Host"), "www.quenfort.com");
 }
 
-INSTANTIATE_TEST_SUITE_P(Redirects, RedirectTest,
-                         ::testing::Values(RedirectCase{"Moved301", 301, 1, true, 0},
-                                           RedirectCase{"Found302", 302, 1, true, 0},
-                                           RedirectCase{"SeeOther303", 303, 1, true, 0},
-                                           RedirectCase{"Temporary307", 307, 1, true, 0},
-                                           RedirectCase{"Permanent308", 308, 1, true, 0},
-                                           RedirectCase{"TenHops", 302, 10, true, 0},
-                                           RedirectCase{"ElevenHops", 302, 11, true, ERROR_WINHTTP_REDIRECT_FAILED},
-                                           RedirectCase{"MultipleChoicesIsFinal", 300, 1, false, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Redirects, RedirectTest,
+    ::testing::Values(RedirectCase{"Moved301", 301, 1, true, 0}, RedirectCase{"Found302", 302, 1, true, 0},
+                      RedirectCase{"SeeOther303", 303, 1, true, 0},
+                      RedirectCase{"Temporary307", 307, 1, true, 0},
+                      RedirectCase{"Permanent308", 308, 1, true, 0},
+                      RedirectCase{"TenHops", 302, 10, true, 0},
+                      RedirectCase{"ElevenHops", 302, 11, true, ERROR_WINHTTP_REDIRECT_FAILED},
+                      RedirectCase{"MultipleChoicesIsFinal", 300, 1, false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // WinHttpSendRequest ends once its request is out, however soon the answer comes: the redirect and
 // its refusal belong to WinHttpReceiveResponse. The server answers as it accepts the connection,
@@ -496,11 +497,13 @@ INSTANTIATE_TEST_SUITE_P(Redirects, RedirectTest,
 TEST_F(WinHttpTest, RedirectInBeforeTheRequestWentOutIsFollowedByTheReceive) {
   std::promise<void> answered;
   std::shared_future<void> answer = answered.get_future().share();
-  HttpServer server([](httptest::Connection&) {}, 0, [&](httptest::Connection& conn) {
-    // A change of scheme is a redirect WinHTTP refuses.
-    conn.send(Response(302, "moved", "Location: ftp://www.quenfort.com/product_versions.xml\r\n"));
-    answered.set_value();
-  });
+  HttpServer server(
+      [](httptest::Connection&) {}, 0,
+      [&](httptest::Connection& conn) {
+        // A change of scheme is a redirect WinHTTP refuses.
+        conn.send(Response(302, "moved", "Location: ftp://www.quenfort.com/product_versions.xml\r\n"));
+        answered.set_value();
+      });
   platform::winhttp::SetBeforeRequestHookForTesting([answer] { answer.wait(); });
   Exchange x;
   open(x, server.port());
@@ -527,7 +530,8 @@ class EndlessBodyTest : public WinHttpTest, public ::testing::WithParamInterface
 TEST_P(EndlessBodyTest, MemoryStaysBoundedAndCloseEndsTheTransfer) {
   const bool chunked = GetParam().chunked;
   const std::string piece(65536, 'v');
-  const std::string chunk = httptest::Chunked(piece, piece.size()).substr(0, piece.size() + 9);  // no last chunk
+  const std::string chunk =
+      httptest::Chunked(piece, piece.size()).substr(0, piece.size() + 9);  // no last chunk
   HttpServer server([&](httptest::Connection& conn) {
     const std::string head = chunked ? "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
                                      : "HTTP/1.1 200 OK\r\nContent-Length: 1073741824\r\n\r\n";
@@ -547,7 +551,8 @@ TEST_P(EndlessBodyTest, MemoryStaysBoundedAndCloseEndsTheTransfer) {
   httptest::PeakMemory peak;
   while (total < kToRead) {
     DWORD read = 0;
-    ASSERT_TRUE(WinHttpReadData(x.request, buffer.data(), static_cast<DWORD>(buffer.size()), &read)) << GetLastError();
+    ASSERT_TRUE(WinHttpReadData(x.request, buffer.data(), static_cast<DWORD>(buffer.size()), &read))
+        << GetLastError();
     ASSERT_GT(read, 0u);
     ASSERT_EQ(buffer[0], 'v');
     total += read;
@@ -562,7 +567,8 @@ TEST_P(EndlessBodyTest, MemoryStaysBoundedAndCloseEndsTheTransfer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Endless, EndlessBodyTest,
-                         ::testing::Values(EndlessCase{"Gigabyte", false}, EndlessCase{"ChunkedForEver", true}),
+                         ::testing::Values(EndlessCase{"Gigabyte", false},
+                                           EndlessCase{"ChunkedForEver", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Closing the request from another thread ends a call that waits in it.
