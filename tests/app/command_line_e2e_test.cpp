@@ -15,9 +15,9 @@
 
 #include <gtest/gtest.h>
 
-#include "x_server_fixture.h"
 #include "blocking/BlockCommand.h"
 #include "blocking/HostsFile.h"
+#include "x_server_fixture.h"
 
 namespace {
 
@@ -28,27 +28,6 @@ const char kHosts[] =
     "::1\tlocalhost ip6-localhost ip6-loopback\n"
     "192.168.1.20\tnas.home.lan nas\n"
     "# 127.0.0.1 www.corvane.com\n";
-
-// /etc becomes a tmpfs of the namespace whose entries lead to the real ones, so that the program
-// may write beside the hosts file as it does on a real system where it runs as root; the hosts file
-// and nsswitch.conf are the test's. "ro" makes the hosts file's mount read-only. A name service
-// cache would answer from the real files, so its socket folder is hidden.
-const char kNamespaceScript[] =
-    "dir=$1 mode=$2; shift 2\n"
-    "mount --rbind /etc \"$dir/etc\" && mount -t tmpfs tmpfs /etc || exit 97\n"
-    "for entry in \"$dir\"/etc/* \"$dir\"/etc/.[!.]*; do\n"
-    "  if [ -e \"$entry\" ] || [ -L \"$entry\" ]; then ln -s \"$entry\" /etc/ || exit 97; fi\n"
-    "done\n"
-    "rm /etc/hosts /etc/nsswitch.conf && touch /etc/hosts /etc/nsswitch.conf || exit 97\n"
-    "mount --bind \"$dir/hosts\" /etc/hosts || exit 97\n"
-    "if [ \"$mode\" = ro ]; then mount -o remount,bind,ro /etc/hosts || exit 97; fi\n"
-    "mount --bind \"$dir/nsswitch.conf\" /etc/nsswitch.conf || exit 97\n"
-    "for cache in /run/nscd /var/run/nscd; do\n"
-    "  if [ -d \"$cache\" ]; then mount -t tmpfs none \"$cache\" || exit 97; fi\n"
-    "done\n"
-    // The program keeps its edit lock and journals below /var/lib: a folder of the namespace's own.
-    "mount -t tmpfs -o mode=0755 tmpfs /var/lib || exit 97\n"
-    "exec \"$@\"\n";
 
 // What getent answers for each name, the answers' lines joined with ';', "-" for nothing.
 const char kLookupScript[] =
@@ -81,10 +60,9 @@ class CommandLineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(::geteuid(), 0u) << "the tests run the program as nobody";
-    ASSERT_FALSE(m_dir.path().empty());
     m_program = m_dir.copyExecutable(CORVANE_BLOCKER);
     ASSERT_FALSE(m_program.empty());
-    std::ofstream(path("ns.sh")) << kNamespaceScript;
+    ASSERT_FALSE(m_dir.copyExecutable(CB_PRIVATE_ETC).empty());
     std::ofstream(path("nsswitch.conf")) << "hosts: files\n";
     ASSERT_EQ(::mkdir(path("etc").c_str(), 0700), 0);
     ASSERT_EQ(::chown(path("etc").c_str(), kNobody, kNobody), 0);
@@ -119,7 +97,7 @@ class CommandLineTest : public ::testing::Test {
                                      "unshare",
                                      "-rm",
                                      "sh",
-                                     path("ns.sh"),
+                                     path("private_etc.sh"),
                                      m_dir.path(),
                                      mode};
     args.insert(args.end(), command.begin(), command.end());
@@ -345,7 +323,8 @@ TEST_F(CommandLineTest, ANormalUserGetsTheStatusAndAClearRefusalToEditWithoutATe
 TEST_F(CommandLineTest, ANormalUserOnATerminalIsAskedThroughPkexecAndTheEditRuns) {
   const std::string log = path("pkexec-args");
   std::ofstream(path("pkexec")) << "#!/bin/sh\necho \"$@\" > " << log
-                                << "\ncd / && exec unshare -rm sh -c 'mount -t tmpfs tmpfs /var/lib && exec env -i PKEXEC_UID=\"$0\" \"$@\"'"
+                                << "\ncd / && exec unshare -rm sh -c 'mount -t tmpfs tmpfs /var/lib && exec "
+                                   "env -i PKEXEC_UID=\"$0\" \"$@\"'"
                                 << " \"$(id -u)\" \"$@\"\n";
   ::chmod(path("pkexec").c_str(), 0755);
   writeFile("image-hosts", "127.0.0.1 localhost\n");

@@ -24,10 +24,10 @@
 
 #include <gtest/gtest.h>
 
-#include "x_observer.h"
-#include "x_server_fixture.h"
 #include "blocking/HostsFile.h"
 #include "platform/win32/gdi/surface.h"
+#include "x_observer.h"
+#include "x_server_fixture.h"
 
 namespace {
 
@@ -60,12 +60,13 @@ const char kHosts[] =
 const char kHostAfterTheList[] = "192.168.1.30\tprinter.home.lan printer\n";
 
 const std::vector<std::string> kOtherNames = {
-    "localhost", "workstation", "ip6-localhost", "ip6-allnodes", "router",
-    "nas.home.lan", "printer", "corvane.example.org", "www.quenfort.com"};
+    "localhost",    "workstation", "ip6-localhost",       "ip6-allnodes",    "router",
+    "nas.home.lan", "printer",     "corvane.example.org", "www.quenfort.com"};
 
 std::vector<std::string> ServiceNames() {
   std::vector<std::string> names;
-  for (LPCSTR entry : g_BlockList) names.push_back(std::string(entry).substr(std::string("127.0.0.1 ").size()));
+  for (LPCSTR entry : g_BlockList)
+    names.push_back(std::string(entry).substr(std::string("127.0.0.1 ").size()));
   return names;
 }
 
@@ -76,26 +77,10 @@ std::string BlockListLines() {
   return lines;
 }
 
-// Mounts the test's files over the system's inside the new namespaces, then becomes the program.
-// /etc becomes a folder of the namespace's own, whose entries lead to the real ones, so that the
-// program may write beside the hosts file as it does on a real system where it runs as root, and
-// still changes nothing outside. "ro" makes the hosts file's mount read-only. A running name
-// service cache would answer from the real files, so its socket folder is hidden.
+// Runs inside the namespaces once private_etc.sh has put the test's hosts file and nsswitch.conf
+// in place: notes the program's process id, then becomes the program.
 const char kStartScript[] =
-    "dir=$1 mode=$2; shift 2\n"
-    "mount --rbind /etc \"$dir/etc\" && mount -t tmpfs tmpfs /etc || exit 97\n"
-    "for entry in \"$dir\"/etc/* \"$dir\"/etc/.[!.]*; do\n"
-    "  if [ -e \"$entry\" ] || [ -L \"$entry\" ]; then ln -s \"$entry\" /etc/ || exit 97; fi\n"
-    "done\n"
-    "rm /etc/hosts /etc/nsswitch.conf && touch /etc/hosts /etc/nsswitch.conf || exit 97\n"
-    "mount --bind \"$dir/hosts\" /etc/hosts || exit 97\n"
-    "if [ \"$mode\" = ro ]; then mount -o remount,bind,ro /etc/hosts || exit 97; fi\n"
-    "mount --bind \"$dir/nsswitch.conf\" /etc/nsswitch.conf || exit 97\n"
-    // The program keeps its lock and journals below /var/lib: a folder of the namespace's own.
-    "mount -t tmpfs -o mode=0755 tmpfs /var/lib || exit 97\n"
-    "for cache in /run/nscd /var/run/nscd; do\n"
-    "  if [ -d \"$cache\" ]; then mount -t tmpfs none \"$cache\" || exit 97; fi\n"
-    "done\n"
+    "dir=$1; shift\n"
     "echo $$ > \"$dir/pid\"\n"
     "exec \"$@\"\n";
 
@@ -169,7 +154,8 @@ std::size_t Differences(const Pixels& a, const Pixels& b) {
 }
 
 bool Uniform(const platform::gdi::Surface& s) {
-  return std::all_of(s.pixels.begin(), s.pixels.end(), [&](std::uint32_t p) { return p == s.pixels.front(); });
+  return std::all_of(s.pixels.begin(), s.pixels.end(),
+                     [&](std::uint32_t p) { return p == s.pixels.front(); });
 }
 
 class ProgramE2eTest : public ::testing::Test {
@@ -183,9 +169,9 @@ class ProgramE2eTest : public ::testing::Test {
     ASSERT_FALSE(m_server.display().empty()) << "Xvfb did not start";
     m_observer = std::make_unique<e2e::XObserver>(m_server.display());
     ASSERT_TRUE(m_observer->connected());
-    ASSERT_FALSE(m_dir.path().empty());
     m_program = m_dir.copyExecutable(CORVANE_BLOCKER);
     ASSERT_FALSE(m_program.empty());
+    ASSERT_FALSE(m_dir.copyExecutable(CB_PRIVATE_ETC).empty());
     WriteFile(path("start.sh"), kStartScript);
     WriteFile(path("nsswitch.conf"), "hosts: files\n");
     for (const char* folder : {"tmp", "etc"}) {
@@ -207,9 +193,10 @@ class ProgramE2eTest : public ::testing::Test {
   // stays while the observer keeps a connection open.
   void setScreenDpi(int dpi) {
     WriteFile(path("resources"), "Xft.dpi: " + std::to_string(dpi) + "\n");
-    ASSERT_EQ(e2e::RunProcess({"xrdb", "-nocpp", "-merge", path("resources")}, Env{{"DISPLAY", m_server.display()}})
-                  .exitStatus,
-              0);
+    ASSERT_EQ(
+        e2e::RunProcess({"xrdb", "-nocpp", "-merge", path("resources")}, Env{{"DISPLAY", m_server.display()}})
+            .exitStatus,
+        0);
     m_dpi = dpi;
   }
   // A length of the frame at 96 DPI, on this screen (MulDiv's rounding).
@@ -244,14 +231,17 @@ class ProgramE2eTest : public ::testing::Test {
   // Starts the program and waits until its main window is on the screen, painted.
   void start(bool readOnlyHosts = false) {
     std::vector<std::string> args = inNamespaces();
-    args.insert(args.end(), {"sh", path("start.sh"), m_dir.path(), readOnlyHosts ? "ro" : "rw", m_program});
+    args.insert(args.end(), {"sh", path("private_etc.sh"), m_dir.path(), readOnlyHosts ? "ro" : "rw", "sh",
+                             path("start.sh"), m_dir.path(), m_program});
     std::filesystem::remove(path("pid"));
     m_app = std::make_unique<e2e::BackgroundProcess>(
         args, Env{{"DISPLAY", m_server.display()}, {"TMPDIR", path("tmp")}});
-    ASSERT_TRUE(WaitUntil([&] {
-      m_window = m_observer->findWindow(kMainTitle);
-      return (m_window && m_observer->viewable(m_window)) || !m_app->running();
-    }, 20s));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          m_window = m_observer->findWindow(kMainTitle);
+          return (m_window && m_observer->viewable(m_window)) || !m_app->running();
+        },
+        20s));
     ASSERT_TRUE(m_app->running()) << "the program ended at start";
     // Nothing but the bare screen lies under the new window: it is painted once it shows more
     // than one colour.
@@ -265,8 +255,8 @@ class ProgramE2eTest : public ::testing::Test {
 
   // What the system resolver answers inside the program's namespaces.
   Answers lookup() {
-    std::vector<std::string> args = {"nsenter", "-t", std::to_string(m_pid), "-U", "-m",
-                                     "sh",      "-c", kLookupScript,          "lookup"};
+    std::vector<std::string> args = {"nsenter", "-t", std::to_string(m_pid), "-U",    "-m",
+                                     "sh",      "-c", kLookupScript,         "lookup"};
     for (const auto& name : kOtherNames) args.push_back(name);
     for (const auto& name : ServiceNames()) args.push_back(name);
     const e2e::ProcessResult run = e2e::RunProcess(args);
@@ -311,15 +301,17 @@ class ProgramE2eTest : public ::testing::Test {
   // menu mapped, since X gives a window's picture with whatever lies over it.
   bool stillPicture(unsigned long window, platform::gdi::Surface& out) {
     platform::gdi::Surface previous;
-    return WaitUntil([&] {
-      if (m_observer->popups() != m_desktopPopups || !m_observer->capture(window, out)) {
-        previous = {};
-        return false;
-      }
-      const bool still = out.pixels == previous.pixels;
-      previous = out;
-      return still;
-    }, 10s, 100ms);
+    return WaitUntil(
+        [&] {
+          if (m_observer->popups() != m_desktopPopups || !m_observer->capture(window, out)) {
+            previous = {};
+            return false;
+          }
+          const bool still = out.pixels == previous.pixels;
+          previous = out;
+          return still;
+        },
+        10s, 100ms);
   }
 
   // The action button and the status picture as the screen shows them, with the pointer away so
@@ -530,7 +522,9 @@ TEST_F(ProgramE2eTest, TheAboutBoxOpensFromTheWindowMenuAndFromTheLinkAndClosesW
 
 enum class Ending { EscapeKey, CloseBox };
 
-void PrintTo(Ending ending, std::ostream* out) { *out << (ending == Ending::EscapeKey ? "Escape" : "close box"); }
+void PrintTo(Ending ending, std::ostream* out) {
+  *out << (ending == Ending::EscapeKey ? "Escape" : "close box");
+}
 
 class ProgramEndingTest : public ProgramE2eTest, public ::testing::WithParamInterface<Ending> {};
 
@@ -592,7 +586,6 @@ INSTANTIATE_TEST_SUITE_P(Screens, ProgramOnScaledScreenTest, ::testing::Values(1
                          [](const ::testing::TestParamInfo<int>& info) {
                            return std::to_string(info.param) + "dpi";
                          });
-
 
 // The program under no window manager and under openbox: what the desktop is told of its windows
 // and the keyboard cues follow one rule on both.

@@ -32,10 +32,10 @@
 
 #include <gtest/gtest.h>
 
-#include "x_observer.h"
-#include "x_server_fixture.h"
 #include "blocking/HostsFile.h"
 #include "platform/win32/gdi/surface.h"
+#include "x_observer.h"
+#include "x_server_fixture.h"
 
 namespace {
 
@@ -61,29 +61,16 @@ const char kXwayland[] = "#!/bin/sh\nexec /usr/bin/Xwayland \"$@\" -auth \"$CB_X
 // Stands in for pkexec: records its command line, then runs the command as pkexec does for the
 // installed action, whose allow_gui keeps DISPLAY and XAUTHORITY (an environment holding little
 // more than those and PKEXEC_UID, as root), here as root of new user, mount and network
-// namespaces, where start.sh puts the test's hosts file in place of the system's. From there the
-// copy cannot read the environment of the one that asked, as the real root copy can, so the two
-// variables must come this way.
+// namespaces, where private_etc.sh puts the test's hosts file in place of the system's. From there
+// the copy cannot read the environment of the one that asked, as the real root copy can, so the
+// two variables must come this way.
 const char kPkexec[] =
     "#!/bin/sh\n"
     "dir=$(dirname \"$0\")\n"
     "echo \"$@\" > \"$dir/pkexec-args\"\n"
     "exec env -i PKEXEC_UID=\"$(id -u)\" DISPLAY=\"$DISPLAY\" XAUTHORITY=\"$XAUTHORITY\" \\\n"
     "  PATH=/usr/sbin:/usr/bin:/sbin:/bin \\\n"
-    "  unshare -rmn sh \"$dir/start.sh\" \"$dir\" \"$@\"\n";
-
-// /etc becomes a folder of the namespace's own whose entries lead to the real ones, so that the
-// program may write beside the hosts file as it does on a real system, and changes nothing outside.
-const char kStartScript[] =
-    "dir=$1; shift\n"
-    "mount --rbind /etc \"$dir/etc\" && mount -t tmpfs tmpfs /etc || exit 97\n"
-    "for entry in \"$dir\"/etc/* \"$dir\"/etc/.[!.]*; do\n"
-    "  if [ -e \"$entry\" ] || [ -L \"$entry\" ]; then ln -s \"$entry\" /etc/ || exit 97; fi\n"
-    "done\n"
-    "rm /etc/hosts && touch /etc/hosts && mount --bind \"$dir/hosts\" /etc/hosts || exit 97\n"
-    // The program keeps its edit lock and journals below /var/lib: a folder of the namespace's own.
-    "mount -t tmpfs -o mode=0755 tmpfs /var/lib || exit 97\n"
-    "exec \"$@\"\n";
+    "  unshare -rmn sh \"$dir/private_etc.sh\" \"$dir\" rw \"$@\"\n";
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -141,12 +128,11 @@ class WaylandDesktopTest : public ::testing::Test {
     if (e2e::RunProcess(probe).exitStatus != 0) {
       GTEST_SKIP() << "unshare -rmn (user, mount and network namespaces) is not permitted here";
     }
-    ASSERT_FALSE(m_dir.path().empty());
     m_program = m_dir.copyExecutable(CORVANE_BLOCKER);
     ASSERT_FALSE(m_program.empty());
     WriteFile(path("xwayland"), kXwayland, 0755);
     WriteFile(path("pkexec"), kPkexec, 0755);
-    WriteFile(path("start.sh"), kStartScript);
+    ASSERT_FALSE(m_dir.copyExecutable(CB_PRIVATE_ETC).empty());
     // weston would otherwise blank its output after five minutes of no input.
     WriteFile(path("weston.ini"), "[core]\nidle-time=0\n[xwayland]\npath=" + path("xwayland") + "\n");
     WriteFile(path("hosts"), kHosts);

@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -20,10 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/win32/gdi/surface.h"
 #include "x_errors.h"
 #include "x_observer.h"
 #include "x_server_fixture.h"
-#include "platform/win32/gdi/surface.h"
 
 namespace {
 
@@ -32,12 +32,11 @@ using namespace std::chrono_literals;
 constexpr char kTitle[] = "Corvane Blocker - www.quenfort.com";
 constexpr char kProductPage[] = "http://www.quenfort.com/corvane-blocker-tool.php";
 
-// Inside the namespaces: the private files over the system's, the server (unless there is none)
-// ready before the program starts, and the program's own exit status.
+// Inside the namespaces, once private_etc.sh has put the test's hosts file and nsswitch.conf in
+// place: the server (unless there is none) ready before the program starts, and the program's own
+// exit status.
 constexpr char kScript[] =
     "dir=$1 mode=$2 program=$3 server=$4\n"
-    "mount --bind \"$dir/hosts\" /etc/hosts || exit 3\n"
-    "mount --bind \"$dir/nsswitch.conf\" /etc/nsswitch.conf || exit 3\n"
     "if [ \"$mode\" != none ]; then\n"
     "  \"$server\" \"$mode\" \"$dir/ready\" \"$dir/requests\" &\n"
     "  serverPid=$!\n"
@@ -68,7 +67,8 @@ bool LowerHalfSame(const platform::gdi::Surface& a, const platform::gdi::Surface
 
 // A window not painted yet is one colour.
 bool Painted(const platform::gdi::Surface& s) {
-  return !s.pixels.empty() && std::any_of(s.pixels.begin(), s.pixels.end(), [&](std::uint32_t p) { return p != s.pixels[0]; });
+  return !s.pixels.empty() &&
+         std::any_of(s.pixels.begin(), s.pixels.end(), [&](std::uint32_t p) { return p != s.pixels[0]; });
 }
 
 // The bounding box of the pixels that differ; empty (right <= left) when none do.
@@ -100,6 +100,8 @@ class NoticeTest : public ::testing::Test {
     std::ofstream(dir + "/hosts") << "127.0.0.1\tlocalhost\n127.0.0.1\twww.quenfort.com\n";
     std::ofstream(dir + "/nsswitch.conf") << "hosts: files\n";
     std::ofstream(dir + "/run.sh") << kScript;
+    ASSERT_FALSE(m_dir.copyExecutable(CB_PRIVATE_ETC).empty());
+    ASSERT_EQ(::mkdir((dir + "/etc").c_str(), 0700), 0);
     ASSERT_EQ(::mkdir((dir + "/bin").c_str(), 0755), 0);
     std::ofstream(dir + "/bin/xdg-open") << "#!/bin/sh\necho \"$@\" >> " << dir << "/opened\n";
     ::chmod((dir + "/bin/xdg-open").c_str(), 0755);
@@ -115,15 +117,17 @@ class NoticeTest : public ::testing::Test {
     e2e::Xdotool(m_display.display(), {"mousemove", "0", "0"});
     const char* path = std::getenv("PATH");
     m_program = std::make_unique<e2e::BackgroundProcess>(
-        std::vector<std::string>{"unshare", "-rmn", "sh", dir + "/run.sh", dir, mode, PROGRAM, NOTICE_SERVER},
-        std::map<std::string, std::optional<std::string>>{{"DISPLAY", m_display.display()},
-                                                          {"PATH", dir + "/bin:" + (path ? path : "/usr/bin:/bin")},
-                                                          {"PKEXEC_UID", std::nullopt},
-                                                          {"SUDO_UID", std::nullopt},
-                                                          {"http_proxy", std::nullopt},
-                                                          {"HTTP_PROXY", std::nullopt},
-                                                          {"all_proxy", std::nullopt},
-                                                          {"ALL_PROXY", std::nullopt}});
+        std::vector<std::string>{"unshare", "-rmn", "sh", dir + "/private_etc.sh", dir, "rw", "sh",
+                                 dir + "/run.sh", dir, mode, PROGRAM, NOTICE_SERVER},
+        std::map<std::string, std::optional<std::string>>{
+            {"DISPLAY", m_display.display()},
+            {"PATH", dir + "/bin:" + (path ? path : "/usr/bin:/bin")},
+            {"PKEXEC_UID", std::nullopt},
+            {"SUDO_UID", std::nullopt},
+            {"http_proxy", std::nullopt},
+            {"HTTP_PROXY", std::nullopt},
+            {"all_proxy", std::nullopt},
+            {"ALL_PROXY", std::nullopt}});
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while ((m_window = m_observer->findWindow(kTitle)) == 0 || !m_observer->viewable(m_window)) {
       ASSERT_TRUE(m_program->running()) << "the program ended: " << ReadFile(dir + "/stderr");
@@ -270,7 +274,8 @@ TEST_P(QuietTest, NoNoticeAndTheDialogStillClosesAtOnce) {
   std::this_thread::sleep_for(500ms);
   const platform::gdi::Surface shown = settled();
   const RECT difference = Difference(plain, shown);
-  EXPECT_GE(difference.left, difference.right) << "something changed at " << difference.left << "," << difference.top;
+  EXPECT_GE(difference.left, difference.right)
+      << "something changed at " << difference.left << "," << difference.top;
   closeAndExpectCleanEnd();
 }
 
