@@ -12,8 +12,8 @@
 #include "platform/display/x11/Elevation.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/mfc/CWnd.h"
-#include "platform/rc/layer_hooks.h"
-#include "platform/rc/resources.h"
+#include "platform/win32/resources/layer_hooks.h"
+#include "platform/win32/resources/resources.h"
 
 extern "C" void __lsan_do_leak_check() __attribute__((weak));
 

@@ -14,7 +14,7 @@
 
 #include "dialog_reader.h"
 #include "fixtures.h"
-#include "platform/rc/compiler/script_compiler.h"
+#include "tools/rc/script_compiler.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/rc/formats/picture.h"
+#include "platform/formats/picture.h"
 
 namespace rc_test {
 

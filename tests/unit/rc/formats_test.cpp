@@ -8,9 +8,9 @@
 #include <functional>
 
 #include "fixtures.h"
-#include "platform/rc/formats/bmp_reader.h"
-#include "platform/rc/formats/ico_reader.h"
-#include "platform/rc/formats/text_encoding.h"
+#include "platform/formats/bmp_reader.h"
+#include "platform/formats/ico_reader.h"
+#include "platform/formats/text_encoding.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "library_resources.h"
 
-#include "platform/rc/resources.h"
+#include "platform/win32/resources/resources.h"
 
 namespace rc_test {
 

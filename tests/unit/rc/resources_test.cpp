@@ -8,14 +8,14 @@
 #include "dialog_reader.h"
 #include "fixtures.h"
 #include "library_resources.h"
-#include "platform/rc/formats/ico_reader.h"
-#include "platform/rc/resource_table.h"
-#include "platform/rc/resources.h"
+#include "platform/formats/ico_reader.h"
+#include "platform/win32/resources/resource_table.h"
+#include "platform/win32/resources/resources.h"
 #include "platform/win32/gdi/gdi.h"
 #include "platform/win32/gdi/surface.h"
 #include "platform/win32/user/user.h"
 #include "resource.h"
-#include "platform/rc/layer_hooks.h"
+#include "platform/win32/resources/layer_hooks.h"
 
 namespace {
 
