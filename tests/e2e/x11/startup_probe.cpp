@@ -7,11 +7,11 @@
 #include <cstdlib>
 
 #include "platform/display/display.h"
-#include "platform/display/x11/DesktopStartup.h"
+#include "platform/startup/DesktopStartup.h"
 
 int main(int argc, char** argv) {
   const bool requiresAdministrator = true;
-  if (auto status = platform::display::x11::StartOnDesktop(argc, argv, requiresAdministrator)) {
+  if (auto status = platform::startup::StartOnDesktop(argc, argv, requiresAdministrator)) {
     return *status;
   }
   auto& backend = platform::display::GetBackend();

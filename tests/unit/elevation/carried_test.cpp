@@ -8,11 +8,11 @@
 
 #include <cstdlib>
 
-#include "platform/display/x11/Elevation.h"
+#include "platform/startup/Elevation.h"
 
 namespace {
 
-using platform::display::x11::CarriedFrom;
+using platform::startup::CarriedFrom;
 using Found = std::vector<std::pair<std::string, std::string>>;
 
 TEST(CarriedFromParent, TakesOnlyTheNamedVariablesOfTheSameProgramRunByTheAskingUser) {

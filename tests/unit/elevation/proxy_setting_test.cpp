@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "platform/display/x11/DesktopStartup.h"
+#include "platform/startup/DesktopStartup.h"
 
 namespace {
 
-using platform::display::x11::CarriesProxySetting;
+using platform::startup::CarriesProxySetting;
 
 struct Case {
   const char* name;

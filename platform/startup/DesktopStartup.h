@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace platform::display::x11 {
+namespace platform::startup {
 
 // Returns nothing when this process goes on to run the program on the X display (installed as the
 // window layer's backend). Otherwise the program must exit at once with the returned status, and
@@ -28,4 +28,4 @@ std::optional<int> StartOnDesktop(int argc, char** argv, bool requiresAdministra
 // another form can name, say, a SOCKS proxy on a unix socket that only root may open.
 bool CarriesProxySetting(const std::string& name, const std::string& value);
 
-}  // namespace platform::display::x11
+}  // namespace platform::startup

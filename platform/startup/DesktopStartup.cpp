@@ -1,4 +1,4 @@
-#include "platform/display/x11/DesktopStartup.h"
+#include "platform/startup/DesktopStartup.h"
 
 #include <unistd.h>
 
@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/display/x11/Elevation.h"
-#include "platform/display/x11/X11Backend.h"
+#include "platform/display/desktop.h"
+#include "platform/startup/Elevation.h"
 
-namespace platform::display::x11 {
+namespace platform::startup {
 
 namespace {
 
@@ -129,7 +129,7 @@ std::optional<int> StartOnDesktop(int argc, char** argv, bool requiresAdministra
   TakeCarriedFromParent(kProxyVariables, CarriesProxySetting);
   // The display first: without one there is nothing to ask for rights with, nor to show.
   std::string error;
-  auto backend = X11Backend::open(Options{}, &error);
+  auto backend = display::OpenDesktopBackend(&error);
   if (!backend) {
     reportNoDisplay(program, error);
     return 1;
@@ -143,7 +143,7 @@ std::optional<int> StartOnDesktop(int argc, char** argv, bool requiresAdministra
       // The user who asked is told in a window too. A copy that pkexec started and that still is
       // not root reports to the copy that asked, on standard error alone.
       if (tellRefused && !std::getenv("PKEXEC_UID")) {
-        if (auto again = X11Backend::open(Options{}, &error)) {
+        if (auto again = display::OpenDesktopBackend(&error)) {
           SetBackend(std::move(again));
           tellRefused(outcome.message);
         }
@@ -155,4 +155,4 @@ std::optional<int> StartOnDesktop(int argc, char** argv, bool requiresAdministra
   return std::nullopt;
 }
 
-}  // namespace platform::display::x11
+}  // namespace platform::startup

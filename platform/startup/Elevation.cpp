@@ -1,4 +1,4 @@
-#include "platform/display/x11/Elevation.h"
+#include "platform/startup/Elevation.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-namespace platform::display::x11 {
+namespace platform::startup {
 
 namespace {
 
@@ -273,4 +273,4 @@ void TakeDisplayFromParent() {
   if (!authority.empty()) ::setenv("XAUTHORITY", authority.c_str(), 1);
 }
 
-}  // namespace platform::display::x11
+}  // namespace platform::startup

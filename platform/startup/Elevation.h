@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace platform::display::x11 {
+namespace platform::startup {
 
 struct ElevationOutcome {
   enum class Kind {
@@ -60,4 +60,4 @@ void TakeDisplayFromParent();
 std::vector<std::pair<std::string, std::string>> CarriedFrom(int pid, unsigned uid,
                                                              const std::vector<std::string>& names);
 
-}  // namespace platform::display::x11
+}  // namespace platform::startup
