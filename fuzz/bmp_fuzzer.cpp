@@ -6,7 +6,7 @@
 #include <span>
 
 #include "fuzz/FuzzCheck.h"
-#include "platform/rc/formats/bmp_reader.h"
+#include "platform/formats/bmp_reader.h"
 
 using namespace platform::rc;
 

@@ -5,7 +5,7 @@
 #include <span>
 
 #include "fuzz/FuzzCheck.h"
-#include "platform/rc/formats/picture.h"
+#include "platform/formats/picture.h"
 
 using namespace platform::rc;
 

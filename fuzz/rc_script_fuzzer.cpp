@@ -12,9 +12,9 @@
 #include <string_view>
 
 #include "fuzz/FuzzCheck.h"
-#include "platform/rc/compiler/cpp_emitter.h"
-#include "platform/rc/compiler/script_compiler.h"
 #include "platform/win32/dialogs/Template.h"
+#include "tools/rc/cpp_emitter.h"
+#include "tools/rc/script_compiler.h"
 
 using namespace platform::rc;
 

@@ -7,7 +7,7 @@
 #include <set>
 #include <system_error>
 
-#include "platform/rc/formats/ico_reader.h"
+#include "platform/formats/ico_reader.h"
 
 namespace packaging {
 

@@ -10,7 +10,7 @@
 #include "platform/accessibility/accessibility_testing.h"
 #include "platform/accessibility/layer_hooks.h"
 #include "platform/display/display.h"
-#include "platform/rc/layer_hooks.h"
+#include "platform/win32/resources/layer_hooks.h"
 
 #include <dlfcn.h>
 

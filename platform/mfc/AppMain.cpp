@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "platform/accessibility/layer_hooks.h"
-#include "platform/display/x11/DesktopStartup.h"
-#include "platform/display/x11/Elevation.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/mfc/CWnd.h"
-#include "platform/rc/layer_hooks.h"
-#include "platform/rc/resources.h"
+#include "platform/startup/DesktopStartup.h"
+#include "platform/startup/Elevation.h"
+#include "platform/win32/resources/layer_hooks.h"
+#include "platform/win32/resources/resources.h"
 
 extern "C" void __lsan_do_leak_check() __attribute__((weak));
 
@@ -40,8 +40,8 @@ namespace {
 
 BOOL AfxRunAsAdministrator(int nArgs, const LPCTSTR* ppszArgs, int& nExitCode, CString& strReason) {
   const std::vector<std::string> args(ppszArgs, ppszArgs + nArgs);
-  using Kind = platform::display::x11::ElevationOutcome::Kind;
-  const auto outcome = platform::display::x11::RunAsAdministratorFromTerminal(args);
+  using Kind = platform::startup::ElevationOutcome::Kind;
+  const auto outcome = platform::startup::RunAsAdministratorFromTerminal(args);
   if (outcome.kind == Kind::NotNeeded) {
     strReason = "It runs as administrator already";
     return FALSE;
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     AfxWinInit(::GetModuleHandleA(nullptr), nullptr, commandLine.data(), SW_SHOWNORMAL);
     AfxMessageBox(why.c_str(), MB_OK | MB_ICONERROR);
   };
-  if (auto status = platform::display::x11::StartOnDesktop(
+  if (auto status = platform::startup::StartOnDesktop(
           argc, argv, platform::rc::ManifestRequiresAdministrator(), tellRefused)) {
     endProcess(*status);
   }

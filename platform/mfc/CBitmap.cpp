@@ -3,7 +3,7 @@
 #include "platform/mfc/AfxState.h"
 #include "platform/mfc/CDC.h"
 #include "platform/mfc/CWinApp.h"
-#include "platform/rc/resources.h"
+#include "platform/win32/resources/resources.h"
 
 CBitmap* CBitmap::FromHandle(HBITMAP hBitmap) { return platform::mfc::TempBitmap(hBitmap); }
 

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "platform/mfc/CWinApp.h"
-#include "platform/rc/resources.h"
 #include "platform/win32/crt/crt_string.h"
+#include "platform/win32/resources/resources.h"
 
 namespace {
 

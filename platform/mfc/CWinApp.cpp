@@ -4,7 +4,7 @@
 
 #include "platform/mfc/AfxState.h"
 #include "platform/mfc/CWnd.h"
-#include "platform/rc/resources.h"
+#include "platform/win32/resources/resources.h"
 
 namespace {
 

@@ -10,4 +10,4 @@
 #include "platform/win32/controls/controls.h"
 #include "platform/win32/dialogs/dialogs.h"
 #include "platform/win32/winhttp/winhttp.h"
-#include "platform/rc/resources.h"
+#include "platform/win32/resources/resources.h"

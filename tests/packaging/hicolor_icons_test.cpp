@@ -11,7 +11,7 @@
 
 #include "fixtures.h"
 #include "packaging/HicolorIcons.h"
-#include "platform/rc/formats/ico_reader.h"
+#include "platform/formats/ico_reader.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

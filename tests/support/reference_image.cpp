@@ -8,7 +8,7 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/rc/formats/picture.h"
+#include "platform/formats/picture.h"
 #include "platform/win32/gdi/surface.h"
 
 namespace test_support {

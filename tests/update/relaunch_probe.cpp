@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/display/x11/DesktopStartup.h"
+#include "platform/startup/DesktopStartup.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ void sayProxyVariables() {
 
 int main(int argc, char** argv) {
   std::atexit(sayProxyVariables);
-  if (auto status = platform::display::x11::StartOnDesktop(argc, argv, true)) return *status;
+  if (auto status = platform::startup::StartOnDesktop(argc, argv, true)) return *status;
   std::printf("running\n");
   return 0;
 }

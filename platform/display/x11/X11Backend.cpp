@@ -18,6 +18,7 @@
 
 #include "platform/win32/gdi/surface.h"
 
+#include "platform/display/desktop.h"
 #include "platform/display/x11/ScreenResolution.h"
 #include "platform/display/x11/WindowGeometry.h"
 #include "platform/display/x11/X11BackendImpl.h"
@@ -464,3 +465,11 @@ bool X11Backend::hasWindowManager() const {
 }
 
 }  // namespace platform::display::x11
+
+namespace platform::display {
+
+std::unique_ptr<Backend> OpenDesktopBackend(std::string* error) {
+  return x11::X11Backend::open(x11::Options{}, error);
+}
+
+}  // namespace platform::display

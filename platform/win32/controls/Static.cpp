@@ -3,7 +3,7 @@
 // the documented hit-testing: a static without SS_NOTIFY is transparent to the mouse.
 #include <string>
 
-#include "platform/rc/resources.h"
+#include "platform/win32/resources/resources.h"
 #include "platform/win32/controls/ControlState.h"
 
 namespace platform::controls::detail {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/rc/resources.h"
+#include "platform/win32/resources/resources.h"
 #include "platform/win32/controls/ControlState.h"
 #include "platform/win32/gdi/surface.h"
 #include "platform/win32/user/layer_hooks.h"

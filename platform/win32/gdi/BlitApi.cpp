@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/formats/dib.h"
 #include "platform/win32/gdi/DeviceContext.h"
 #include "platform/win32/gdi/HandleTable.h"
 
@@ -11,20 +12,18 @@ using namespace platform::gdi;
 
 namespace {
 
-// Reads pixels of a packed DIB with BI_RGB rows and an optional colour table.
+// Reads pixels of a packed DIB with BI_RGB rows and an optional colour table, through the picture
+// readers' DIB decoder; the screen takes every pixel opaque.
 class DibReader {
  public:
-  explicit DibReader(const BITMAPINFO& info) : m_bpp(info.bmiHeader.biBitCount) {
-    m_stride = ((static_cast<std::size_t>(info.bmiHeader.biWidth) * m_bpp + 31) / 32) * 4;
+  explicit DibReader(const BITMAPINFO& info)
+      : m_bpp(info.bmiHeader.biBitCount),
+        m_stride(platform::rc::RowStride(static_cast<std::size_t>(info.bmiHeader.biWidth), m_bpp)) {
     if (m_bpp <= 8) {
       const DWORD used = info.bmiHeader.biClrUsed;
       const DWORD count = std::min<DWORD>(used ? used : (1u << m_bpp), 256u);
-      const auto* table = reinterpret_cast<const BYTE*>(&info) + info.bmiHeader.biSize;
-      for (DWORD i = 0; i < count; ++i) {
-        const BYTE* q = table + i * 4;
-        m_palette.push_back(0xFF000000u | (static_cast<std::uint32_t>(q[2]) << 16) |
-                            (static_cast<std::uint32_t>(q[1]) << 8) | q[0]);
-      }
+      m_palette =
+          platform::rc::ReadDibPalette(reinterpret_cast<const BYTE*>(&info) + info.bmiHeader.biSize, count);
     }
   }
 
@@ -38,31 +37,10 @@ class DibReader {
 
   // The pixel in column x of the memory row starting at `row`.
   std::uint32_t pixel(const BYTE* row, int x) const {
-    switch (m_bpp) {
-      case 1: return indexed((row[x >> 3] >> (7 - (x & 7))) & 1);
-      case 4: return indexed((row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF);
-      case 8: return indexed(row[x]);
-      case 16: {
-        const unsigned v = row[2 * x] | (row[2 * x + 1] << 8);
-        const unsigned r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
-        return 0xFF000000u | (((r << 3) | (r >> 2)) << 16) | (((g << 3) | (g >> 2)) << 8) | ((b << 3) | (b >> 2));
-      }
-      case 24: {
-        const BYTE* p = row + 3 * x;
-        return 0xFF000000u | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) | p[0];
-      }
-      default: {
-        const BYTE* p = row + 4 * x;
-        return 0xFF000000u | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) | p[0];
-      }
-    }
+    return 0xFF000000u | platform::rc::DibPixel(row, x, m_bpp, m_palette);
   }
 
  private:
-  std::uint32_t indexed(unsigned index) const {
-    return index < m_palette.size() ? m_palette[index] : 0xFF000000u;
-  }
-
   int m_bpp;
   std::size_t m_stride = 0;
   std::vector<std::uint32_t> m_palette;
@@ -96,7 +74,9 @@ class PixelConversion {
 struct SourceBlock {
   RECT area{};  // device pixels of the source, clipped to its surface
   std::vector<std::uint32_t> pixels;
-  bool contains(int x, int y) const { return x >= area.left && x < area.right && y >= area.top && y < area.bottom; }
+  bool contains(int x, int y) const {
+    return x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+  }
   std::uint32_t at(int x, int y) const {
     return pixels[static_cast<std::size_t>(y - area.top) * (area.right - area.left) + (x - area.left)];
   }
@@ -112,7 +92,8 @@ SourceBlock Snapshot(const Surface& s, RECT r) {
   block.area = r;
   block.pixels.reserve(static_cast<std::size_t>(r.right - r.left) * (r.bottom - r.top));
   for (LONG y = r.top; y < r.bottom; ++y) {
-    const auto first = s.pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * s.width + r.left);
+    const auto first =
+        s.pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * s.width + r.left);
     block.pixels.insert(block.pixels.end(), first, first + (r.right - r.left));
   }
   return block;
@@ -151,10 +132,12 @@ std::uint32_t BlendPremultiplied(std::uint32_t dest, std::uint32_t src, unsigned
 
 }  // namespace
 
-int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc, UINT startScan,
-                      UINT scanLines, const void* bits, const BITMAPINFO* info, UINT colorUse) {
+int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc,
+                      UINT startScan, UINT scanLines, const void* bits, const BITMAPINFO* info,
+                      UINT colorUse) {
   auto context = FindDC(dc);
-  if (!context || !bits || !info || colorUse != DIB_RGB_COLORS || !DibReader::supports(info->bmiHeader)) return 0;
+  if (!context || !bits || !info || colorUse != DIB_RGB_COLORS || !DibReader::supports(info->bmiHeader))
+    return 0;
   const BITMAPINFOHEADER& h = info->bmiHeader;
   const int dibWidth = h.biWidth;
   const int dibHeight = std::abs(h.biHeight);
@@ -203,8 +186,8 @@ BOOL BitBlt(HDC dest, int x, int y, int cx, int cy, HDC src, int xSrc, int ySrc,
   return TRUE;
 }
 
-BOOL StretchBlt(HDC dest, int xDest, int yDest, int wDest, int hDest, HDC src, int xSrc, int ySrc, int wSrc, int hSrc,
-                DWORD rop) {
+BOOL StretchBlt(HDC dest, int xDest, int yDest, int wDest, int hDest, HDC src, int xSrc, int ySrc, int wSrc,
+                int hSrc, DWORD rop) {
   BlitPair pair;
   if (rop != SRCCOPY || !Resolve(dest, src, pair)) return FALSE;
   if (wDest <= 0 || hDest <= 0 || wSrc <= 0 || hSrc <= 0) return FALSE;
@@ -248,8 +231,8 @@ BOOL StretchBlt(HDC dest, int xDest, int yDest, int wDest, int hDest, HDC src, i
   return TRUE;
 }
 
-BOOL AlphaBlend(HDC dest, int xDest, int yDest, int wDest, int hDest, HDC src, int xSrc, int ySrc, int wSrc, int hSrc,
-                BLENDFUNCTION blend) {
+BOOL AlphaBlend(HDC dest, int xDest, int yDest, int wDest, int hDest, HDC src, int xSrc, int ySrc, int wSrc,
+                int hSrc, BLENDFUNCTION blend) {
   BlitPair pair;
   if (blend.BlendOp != AC_SRC_OVER || !Resolve(dest, src, pair)) return FALSE;
   if (wDest <= 0 || hDest <= 0 || wSrc <= 0 || hSrc <= 0) return FALSE;
@@ -263,7 +246,8 @@ BOOL AlphaBlend(HDC dest, int xDest, int yDest, int wDest, int hDest, HDC src, i
     for (int px = x0; px < x1; ++px) {
       const int sx = s.x + static_cast<int>((2LL * (px - d.x) + 1) * wSrc / (2LL * wDest));
       if (block.contains(sx, sy)) {
-        out.at(px, py) = BlendPremultiplied(out.at(px, py), block.at(sx, sy), blend.SourceConstantAlpha, perPixel);
+        out.at(px, py) =
+            BlendPremultiplied(out.at(px, py), block.at(sx, sy), blend.SourceConstantAlpha, perPixel);
       }
     }
   });

@@ -1,10 +1,11 @@
 // Device contexts and GDI objects: creation, selection, deletion, saved states, clipping and the
 // DC's colour and mode settings.
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
-#include <algorithm>
 
+#include "platform/formats/dib.h"
 #include "platform/win32/gdi/DeviceContext.h"
 #include "platform/win32/gdi/HandleTable.h"
 
@@ -72,7 +73,7 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
   if (bits) {
     // Device-bitmap rows are top-down and padded to a 16-bit boundary.
     const auto* bytes = static_cast<const BYTE*>(bits);
-    const std::size_t stride = ((static_cast<std::size_t>(width) * bitsPerPixel + 15) / 16) * 2;
+    const std::size_t stride = platform::rc::RowStride(static_cast<std::size_t>(width), bitsPerPixel, 2);
     Surface& s = bitmap->pixels();
     for (int y = 0; y < height; ++y) {
       const BYTE* row = bytes + y * stride;
@@ -174,11 +175,16 @@ DWORD GetObjectType(HGDIOBJ object) {
   switch (found->kind()) {
     case ObjectKind::DeviceContext:
       return static_cast<DeviceContext&>(*found).isMemory() ? OBJ_MEMDC : OBJ_DC;
-    case ObjectKind::Bitmap: return OBJ_BITMAP;
-    case ObjectKind::Brush: return OBJ_BRUSH;
-    case ObjectKind::Pen: return OBJ_PEN;
-    case ObjectKind::Font: return OBJ_FONT;
-    case ObjectKind::Icon: return 0;
+    case ObjectKind::Bitmap:
+      return OBJ_BITMAP;
+    case ObjectKind::Brush:
+      return OBJ_BRUSH;
+    case ObjectKind::Pen:
+      return OBJ_PEN;
+    case ObjectKind::Font:
+      return OBJ_FONT;
+    case ObjectKind::Icon:
+      return 0;
   }
   return 0;
 }

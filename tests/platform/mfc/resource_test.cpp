@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/mfc/afxwin.h"
-#include "platform/rc/resources.h"
+#include "platform/win32/resources/resources.h"
 
 namespace {
 

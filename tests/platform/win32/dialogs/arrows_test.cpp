@@ -2,7 +2,7 @@
 // Down and Right go to the next control of the group, Up and Left to the previous one, past the
 // disabled and the hidden member, wrapping at the group's ends without leaving the group.
 #include "headless_fixture.h"
-#include "platform/rc/resources.h"
+#include "platform/win32/resources/resources.h"
 #include "platform/win32/dialogs/dialogs.h"
 #include "resource.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "dialog_script.h"
-#include "platform/rc/resources.h"
+#include "platform/win32/resources/resources.h"
 #include "resource.h"
 #include "platform/win32/dialogs/layer_hooks.h"
 
