@@ -292,11 +292,7 @@ TEST_F(WaylandDesktopTest, WhenTheDesktopEndsTheProgramEndsWithIt) {
   EXPECT_EQ(*status, 1);
 }
 
-// Not run for now: since owned windows carry WM_TRANSIENT_FOR and a dialog type, weston's output no
-// longer matches the windows' own pixels at the moments this test waits for (a pixel under the
-// pointer in the main window, the message box's top row), so it never gets past its first waits.
-// What weston draws there is still to be found out; the headless cases above run.
-TEST_F(WaylandDesktopTest, DISABLED_OnTheCompositorsSeatAClickBlocksAndEscapeEnds) {
+TEST_F(WaylandDesktopTest, OnTheCompositorsSeatAClickBlocksAndEscapeEnds) {
   ASSERT_NO_FATAL_FAILURE(startDesktop(Backend::NestedOnXvfb));
   expectCookieRequired();
   ASSERT_NO_FATAL_FAILURE(startProgram());
@@ -306,12 +302,20 @@ TEST_F(WaylandDesktopTest, DISABLED_OnTheCompositorsSeatAClickBlocksAndEscapeEnd
 
   // What a person sees is weston's output, which covers the Xvfb screen from its corner in
   // XWayland's coordinates; their keys go to the window weston gives the keyboard. Input sent
-  // before a window shows there, or before it has the keyboard, would go elsewhere.
+  // before a window shows there, or before it has the keyboard, would go elsewhere. The X input
+  // focus alone does not say where weston sends keys: the program moves it by itself when a window
+  // it owns goes. weston names the window it activated, and so gave its seat's keyboard, in
+  // _NET_ACTIVE_WINDOW on XWayland's root.
   e2e::XObserver output(m_xvfb->display());
   ASSERT_TRUE(output.connected());
+  const auto activeInWeston = [&](unsigned long window) {
+    const std::vector<long> active = m_observer->longs(m_observer->rootWindow(), "_NET_ACTIVE_WINDOW");
+    return !active.empty() && static_cast<unsigned long>(active.front()) == window &&
+           m_observer->inputFocus() == window;
+  };
   const auto shownAndFocused = [&](unsigned long window) {
     platform::gdi::Surface picture, screen;
-    if (m_observer->inputFocus() != window || !m_observer->capture(window, picture) ||
+    if (!activeInWeston(window) || !m_observer->capture(window, picture) ||
         !output.capture(output.rootWindow(), screen)) {
       return false;
     }
@@ -333,6 +337,9 @@ TEST_F(WaylandDesktopTest, DISABLED_OnTheCompositorsSeatAClickBlocksAndEscapeEnd
   const auto [left, top] = m_observer->position(m_window);
   xdotool({"mousemove", std::to_string(left + kActionX), std::to_string(top + kActionY)});
   xdotool({"click", "1"});
+  // weston draws the pointer into its output: it leaves the place where the message box opens
+  // (centred over the main window, its top row by the action button) for the screen's far corner.
+  xdotool({"mousemove", "1190", "890"});
   unsigned long box = 0;
   ASSERT_TRUE(WaitUntil([&] { return (box = shownWindow(kMessageTitle)) != 0; })) << "no message box";
   const std::string blocked = ReadFile(path("hosts"));
@@ -346,7 +353,7 @@ TEST_F(WaylandDesktopTest, DISABLED_OnTheCompositorsSeatAClickBlocksAndEscapeEnd
   xdotool({"key", "Return"});
   EXPECT_TRUE(WaitUntil([&] { return shownWindow(kMessageTitle) == 0; }))
       << "Enter did not close the message box";
-  ASSERT_TRUE(WaitUntil([&] { return m_observer->inputFocus() == m_window; }))
+  ASSERT_TRUE(WaitUntil([&] { return activeInWeston(m_window); }))
       << "the keyboard did not go back to the main window";
   xdotool({"key", "Escape"});
   const auto status = m_app->wait(10s);
