@@ -86,9 +86,17 @@ void Tree::onWindowEvent(user::WindowEvent event, HWND hwnd) {
     case WindowEvent::ActiveChanged:
       activeChanged(hwnd);
       break;
+    case WindowEvent::StateChanged:
+      if (AtkObject* object = existing(hwnd); object && !ObjectFitsWindow(object, hwnd)) {
+        // A style change made it another kind of control (a static that now reports clicks is a
+        // link): clients let go of the old object and meet the new one.
+        destroyed(hwnd);
+        created(hwnd);
+        break;
+      }
+      [[fallthrough]];
     case WindowEvent::Shown:
     case WindowEvent::Hidden:
-    case WindowEvent::StateChanged:
       if (AtkObject* object = existing(hwnd)) refreshStates(object);
       // A window enabled or disabled may be the owner of a modal window, whose state follows.
       refreshTopLevels();

@@ -56,6 +56,9 @@ Tree* CurrentTree();
 // ATK objects of the window layer (AtkObjects.cpp).
 AtkObject* NewApplicationObject();
 AtkObject* NewWindowObject(HWND hwnd, bool topLevel);
+// Whether the object is still of the type the window's kind asks for (a static that became a link
+// needs another).
+bool ObjectFitsWindow(AtkObject* object, HWND hwnd);
 // The window behind an object; null once the window is gone.
 HWND WindowOfObject(AtkObject* object);
 void MarkDefunct(AtkObject* object);

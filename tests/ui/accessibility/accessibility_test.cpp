@@ -310,6 +310,49 @@ TEST_F(AccessibilityTest, ActionsPostWhatAClickMakesAndRunFromTheMessageLoop) {
   EXPECT_EQ(commands, (std::vector<WPARAM>{MAKEWPARAM(11, BN_CLICKED), MAKEWPARAM(12, STN_CLICKED)}));
 }
 
+std::string Uri(AtkObject* o) {
+  AtkHyperlink* link = atk_hyperlink_impl_get_hyperlink(ATK_HYPERLINK_IMPL(o));
+  gchar* uri = atk_hyperlink_get_uri(link, 0);
+  std::string out = uri ? uri : "(none)";
+  g_free(uri);
+  g_object_unref(link);
+  return out;
+}
+
+TEST_F(AccessibilityTest, ALinkTellsTheAddressItsControlPublishesAsItsUrl) {
+  static char page[] = "https://www.quenfort.com/downloads/";
+  // A dialog's link starts as a plain label of the template and becomes a link when its control
+  // adds SS_NOTIFY; it publishes its page after that.
+  HWND tools = control(WC_STATIC, "More tools", WS_VISIBLE | SS_LEFT);
+  EXPECT_FALSE(ATK_IS_HYPERLINK_IMPL(ObjectForTesting(tools)));
+  Recorder r;
+  r.watch(ObjectForTesting(m_frame));
+  SetWindowLongA(tools, GWL_STYLE, GetWindowLongA(tools, GWL_STYLE) | SS_NOTIFY);
+  SetPropA(tools, LAYER_PROP_LINK_URL, page);
+  AtkObject* link = ObjectForTesting(tools);
+  ASSERT_TRUE(ATK_IS_HYPERLINK_IMPL(link));
+  EXPECT_TRUE(r.saw("child More tools")) << testing::PrintToString(r.lines);
+  r.unwatch(ObjectForTesting(m_frame));
+  EXPECT_EQ(Uri(link), page);
+  AtkHyperlink* hyperlink = atk_hyperlink_impl_get_hyperlink(ATK_HYPERLINK_IMPL(link));
+  EXPECT_EQ(atk_hyperlink_get_n_anchors(hyperlink), 1);
+  EXPECT_EQ(atk_hyperlink_get_object(hyperlink, 0), link);
+  EXPECT_EQ(atk_hyperlink_get_end_index(hyperlink), 10);
+  EXPECT_TRUE(atk_hyperlink_is_valid(hyperlink));
+
+  // A link that names no page (it only tells its dialog) has an empty URL; a label is no link,
+  // whatever its properties say.
+  HWND about = control(WC_STATIC, "About", WS_VISIBLE | SS_LEFT | SS_NOTIFY);
+  EXPECT_EQ(Uri(ObjectForTesting(about)), "");
+  HWND label = control(WC_STATIC, "Status", WS_VISIBLE | SS_LEFT);
+  SetPropA(label, LAYER_PROP_LINK_URL, page);
+  EXPECT_FALSE(ATK_IS_HYPERLINK_IMPL(ObjectForTesting(label)));
+
+  DestroyWindow(tools);
+  EXPECT_FALSE(atk_hyperlink_is_valid(hyperlink));
+  g_object_unref(hyperlink);
+}
+
 TEST_F(AccessibilityTest, TextAndNameChangesAreTold) {
   HWND label = control(WC_STATIC, "UNBLOCKED", WS_VISIBLE | SS_LEFT);
   AtkObject* o = ObjectForTesting(label);
