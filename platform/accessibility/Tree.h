@@ -33,6 +33,9 @@ class Tree final : public user::WindowObserver {
   void created(HWND hwnd);
   void destroyed(HWND hwnd);
   void textChanged(HWND hwnd);
+  // A label that shows in the place of one that hid: told as the one text there changing.
+  void labelReplaced(HWND shown, HWND hidden);
+  void visibilityChanged(HWND hwnd, bool shown);
   void focusChanged(HWND hwnd);
   void activeChanged(HWND hwnd);
   // Tells the state changes since the object's states were last told; `alwaysTell` are told even

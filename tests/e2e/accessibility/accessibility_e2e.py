@@ -282,6 +282,14 @@ try:
     check(bool(pump(lambda: events_since(mark, "object:state-changed:showing",
                                          lambda e: name_of(e[1]) == "BLOCKED" and e[2] == 1))),
           "the BLOCKED label's showing is told")
+    # The status shows as one of two labels at one place: the one now read is told as its text
+    # and name changing, as a screen reader hears a label's new text.
+    check(bool(pump(lambda: events_since(mark, "object:text-changed:insert",
+                                         lambda e: e[3] == "BLOCKED" and name_of(e[1]) == "BLOCKED"))),
+          "the status label's new text is told (text-changed:insert BLOCKED)")
+    check(bool(pump(lambda: events_since(mark, "object:property-change:accessible-name",
+                                         lambda e: e[3] == "BLOCKED"))),
+          "the status label's new name is told")
     check(bool(pump(lambda: events_since(mark, "object:text-changed:insert", lambda e: e[3] == "Unblock Corvane"))),
           "the action button's new caption is told as a text change")
     check(controls[0].name == "Unblock Corvane" and text_of(controls[0]) == "Unblock Corvane",
@@ -329,6 +337,9 @@ try:
     renamed = pump(lambda: events_since(mark, "object:property-change:accessible-name",
                                         lambda e: e[3] == "Block Corvane"))
     check(bool(renamed), "the action button's new name is told")
+    check(bool(pump(lambda: events_since(mark, "object:text-changed:insert",
+                                         lambda e: e[3] == "UNBLOCKED" and name_of(e[1]) == "UNBLOCKED"))),
+          "the status label's text is told turning back to UNBLOCKED")
 
     key("Escape")
     check(pump(lambda: program.poll() is not None), "Escape ends the program")

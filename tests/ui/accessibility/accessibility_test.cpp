@@ -369,4 +369,39 @@ TEST_F(AccessibilityTest, TextAndNameChangesAreTold) {
   r.unwatch(o);
 }
 
+// A status shown as one of two labels at one place: the label that shows in the other's place is
+// told as the text there changing, whichever of the two calls comes first. A label shown elsewhere
+// is only told as showing.
+TEST_F(AccessibilityTest, ALabelShownInThePlaceOfAnotherIsToldAsItsTextChanging) {
+  HWND blocked = control(WC_STATIC, "BLOCKED", SS_LEFT, 0, {85, 109, 210, 127});
+  HWND unblocked = control(WC_STATIC, "UNBLOCKED", WS_VISIBLE | SS_LEFT, 0, {76, 110, 171, 128});
+  HWND elsewhere = control(WC_STATIC, "Elsewhere", SS_LEFT, 0, {300, 10, 400, 30});
+  Recorder toBlocked, toUnblocked, other;
+  toBlocked.watch(ObjectForTesting(blocked));
+  toUnblocked.watch(ObjectForTesting(unblocked));
+  other.watch(ObjectForTesting(elsewhere));
+
+  ShowWindow(unblocked, SW_HIDE);
+  ShowWindow(blocked, SW_SHOWNORMAL);
+  ShowWindow(elsewhere, SW_SHOWNORMAL);
+  EXPECT_TRUE(toBlocked.saw("remove UNBLOCKED") && toBlocked.saw("insert BLOCKED") &&
+              toBlocked.saw("name BLOCKED"))
+      << testing::PrintToString(toBlocked.lines);
+  EXPECT_FALSE(toUnblocked.saw("insert BLOCKED") || toUnblocked.saw("name BLOCKED"));
+  EXPECT_TRUE(other.saw("state:showing 1"));
+  EXPECT_FALSE(other.saw("name Elsewhere")) << testing::PrintToString(other.lines);
+
+  // Back the other way, the new label shown before the old one is hidden.
+  toUnblocked.lines.clear();
+  ShowWindow(unblocked, SW_SHOWNORMAL);
+  EXPECT_FALSE(toUnblocked.saw("name UNBLOCKED")) << "told while both show";
+  ShowWindow(blocked, SW_HIDE);
+  EXPECT_TRUE(toUnblocked.saw("remove BLOCKED") && toUnblocked.saw("insert UNBLOCKED") &&
+              toUnblocked.saw("name UNBLOCKED"))
+      << testing::PrintToString(toUnblocked.lines);
+  for (HWND h : {blocked, unblocked, elsewhere}) {
+    for (Recorder* r : {&toBlocked, &toUnblocked, &other}) r->unwatch(ObjectForTesting(h));
+  }
+}
+
 }  // namespace
