@@ -333,13 +333,24 @@ TEST_F(WaylandDesktopTest, OnTheCompositorsSeatAClickBlocksAndEscapeEnds) {
   const auto xdotool = [&](const std::vector<std::string>& args) {
     EXPECT_TRUE(e2e::Xdotool(m_xvfb->display(), args));
   };
+  // weston draws the pointer into its output, where it would cover a window's pixels: while the
+  // test compares them it rests on weston's panel, in the top left corner, where no window goes.
+  // weston's x11 backend moves its own pointer by the steps the Xvfb pointer takes, so the two
+  // start apart (a click would land elsewhere, such as on the panel's terminal launcher); clamped
+  // at the output's edges, they meet after a move to one corner and then to the opposite one.
+  const auto restOnPanel = [&] { xdotool({"mousemove", "0", "0"}); };
+  xdotool({"mousemove", "1199", "899"});
+  restOnPanel();
   ASSERT_TRUE(WaitUntil([&] { return shownAndFocused(m_window); })) << "weston never showed the window";
   const auto [left, top] = m_observer->position(m_window);
   xdotool({"mousemove", std::to_string(left + kActionX), std::to_string(top + kActionY)});
+  // XWayland learns of the pointer from weston only when it enters one of its windows: a press
+  // sent before then would reach weston's panel, where the pointer was.
+  ASSERT_TRUE(WaitUntil([&] {
+    return m_observer->pointer() == std::pair{left + kActionX, top + kActionY};
+  })) << "the pointer never reached the action button in XWayland";
   xdotool({"click", "1"});
-  // weston draws the pointer into its output: it leaves the place where the message box opens
-  // (centred over the main window, its top row by the action button) for the screen's far corner.
-  xdotool({"mousemove", "1190", "890"});
+  restOnPanel();
   unsigned long box = 0;
   ASSERT_TRUE(WaitUntil([&] { return (box = shownWindow(kMessageTitle)) != 0; })) << "no message box";
   const std::string blocked = ReadFile(path("hosts"));
