@@ -303,9 +303,9 @@ TEST_F(WaylandDesktopTest, OnTheCompositorsSeatAClickBlocksAndEscapeEnds) {
   // What a person sees is weston's output, which covers the Xvfb screen from its corner in
   // XWayland's coordinates; their keys go to the window weston gives the keyboard. Input sent
   // before a window shows there, or before it has the keyboard, would go elsewhere. The X input
-  // focus alone does not say where weston sends keys: the program moves it by itself when a window
-  // it owns goes. weston names the window it activated, and so gave its seat's keyboard, in
-  // _NET_ACTIVE_WINDOW on XWayland's root.
+  // focus alone does not say where weston sends keys (an X client may set it without weston):
+  // weston names the window it activated, and so gave its seat's keyboard, in _NET_ACTIVE_WINDOW
+  // on XWayland's root.
   e2e::XObserver output(m_xvfb->display());
   ASSERT_TRUE(output.connected());
   const auto activeInWeston = [&](unsigned long window) {
