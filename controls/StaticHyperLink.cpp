@@ -10,8 +10,11 @@ END_MESSAGE_MAP()
 
 CStaticHyperLink::CStaticHyperLink() = default;
 
-// The underlined font and the tooltip window go with their members.
-CStaticHyperLink::~CStaticHyperLink() = default;
+// The underlined font and the tooltip window go with their members; the published address goes
+// before the text it points to.
+CStaticHyperLink::~CStaticHyperLink() {
+  if (m_hWnd != nullptr) ::RemoveProp(m_hWnd, LAYER_PROP_LINK_URL);
+}
 
 void CStaticHyperLink::PreSubclassWindow() {
   // With SS_NOTIFY the static reports clicks and takes the mouse over its whole rectangle.
@@ -43,11 +46,27 @@ void CStaticHyperLink::PreSubclassWindow() {
   }
 }
 
-void CStaticHyperLink::SetLinkUrl(CString strUrl) { m_strUrl = strUrl; }
+void CStaticHyperLink::SetLinkUrl(CString strUrl) {
+  m_strUrl = strUrl;
+  PublishLinkUrl();
+}
+
 void CStaticHyperLink::SetLinkColor(COLORREF crColor) { m_crNormal = crColor; }
 void CStaticHyperLink::SetHoverColor(COLORREF crColor) { m_crHover = crColor; }
 void CStaticHyperLink::EnableLinkTip(BOOL bEnable) { m_bTipEnabled = bEnable != FALSE; }
-void CStaticHyperLink::SetNotifyParent(BOOL bNotify) { m_bNotifyParent = bNotify != FALSE; }
+void CStaticHyperLink::SetNotifyParent(BOOL bNotify) {
+  m_bNotifyParent = bNotify != FALSE;
+  PublishLinkUrl();
+}
+
+void CStaticHyperLink::PublishLinkUrl() {
+  if (m_hWnd == nullptr) return;
+  if (m_bNotifyParent || m_strUrl.IsEmpty()) {
+    ::RemoveProp(m_hWnd, LAYER_PROP_LINK_URL);
+  } else {
+    ::SetProp(m_hWnd, LAYER_PROP_LINK_URL, const_cast<LPTSTR>(static_cast<LPCTSTR>(m_strUrl)));
+  }
+}
 
 void CStaticHyperLink::SetLinkTipText(LPCTSTR lpszText) {
   // A text given before the tip is enabled is not kept for later.

@@ -53,4 +53,7 @@ class CStaticHyperLink : public CStatic {
   // Invalidates the parent's area under the label (and so the label): the parent paints the
   // background there first, so the transparent text is never drawn over its own earlier text.
   void InvalidateWithBackground(UINT nFlags);
+  // Tells assistive tools, through a window property, the page a click opens; a label that only
+  // notifies its parent opens none.
+  void PublishLinkUrl();
 };

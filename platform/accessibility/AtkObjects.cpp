@@ -394,6 +394,115 @@ void textInit(AtkTextIface* iface) {
   iface->get_string_at_offset = textAtOffset;
 }
 
+// ---------------------------------------------------------------------------------------------
+// A link: a window object that also stands for a hyperlink, whose URL is the address the control
+// publishes for assistive tools (see LinkUrlOf). Its one anchor is the link object itself.
+
+struct CbHyperlink {
+  AtkHyperlink parent;
+  AtkObject* link;  // weak: the link object owns its hyperlink
+};
+struct CbHyperlinkClass {
+  AtkHyperlinkClass parentClass;
+};
+
+G_DEFINE_TYPE(CbHyperlink, cb_hyperlink, ATK_TYPE_HYPERLINK)
+
+CbHyperlink* asHyperlink(gpointer object) {
+  return G_TYPE_CHECK_INSTANCE_CAST(object, cb_hyperlink_get_type(), CbHyperlink);
+}
+
+void cb_hyperlink_init(CbHyperlink* self) { self->link = nullptr; }
+
+void hyperlinkDispose(GObject* object) {
+  CbHyperlink* self = asHyperlink(object);
+  if (self->link) {
+    g_object_remove_weak_pointer(G_OBJECT(self->link), reinterpret_cast<gpointer*>(&self->link));
+    self->link = nullptr;
+  }
+  G_OBJECT_CLASS(cb_hyperlink_parent_class)->dispose(object);
+}
+
+HWND hyperlinkWindow(AtkHyperlink* hyperlink) {
+  AtkObject* link = asHyperlink(hyperlink)->link;
+  HWND hwnd = link ? hwndOf(link) : nullptr;
+  return hwnd && IsWindow(hwnd) ? hwnd : nullptr;
+}
+
+gchar* hyperlinkUri(AtkHyperlink* hyperlink, gint index) {
+  HWND hwnd = hyperlinkWindow(hyperlink);
+  if (index != 0 || !hwnd) return nullptr;
+  return g_strdup(ToUtf8(LinkUrlOf(GatherFacts(hwnd))).c_str());
+}
+
+AtkObject* hyperlinkObject(AtkHyperlink* hyperlink, gint index) {
+  return index == 0 ? asHyperlink(hyperlink)->link : nullptr;
+}
+
+gint hyperlinkStart(AtkHyperlink* /*hyperlink*/) { return 0; }
+
+gint hyperlinkEnd(AtkHyperlink* hyperlink) {
+  AtkObject* link = asHyperlink(hyperlink)->link;
+  return link ? atk_text_get_character_count(ATK_TEXT(link)) : 0;
+}
+
+gboolean hyperlinkValid(AtkHyperlink* hyperlink) { return hyperlinkWindow(hyperlink) != nullptr; }
+gint hyperlinkAnchors(AtkHyperlink* /*hyperlink*/) { return 1; }
+
+void cb_hyperlink_class_init(CbHyperlinkClass* klass) {
+  G_OBJECT_CLASS(klass)->dispose = hyperlinkDispose;
+  AtkHyperlinkClass* atk = ATK_HYPERLINK_CLASS(klass);
+  atk->get_uri = hyperlinkUri;
+  atk->get_object = hyperlinkObject;
+  atk->get_start_index = hyperlinkStart;
+  atk->get_end_index = hyperlinkEnd;
+  atk->is_valid = hyperlinkValid;
+  atk->get_n_anchors = hyperlinkAnchors;
+}
+
+struct CbLink {
+  CbWindow parent;
+  AtkHyperlink* hyperlink;  // made when first asked for
+};
+struct CbLinkClass {
+  CbWindowClass parentClass;
+};
+
+AtkHyperlink* linkHyperlink(AtkHyperlinkImpl* impl);
+
+void hyperlinkImplInit(AtkHyperlinkImplIface* iface) { iface->get_hyperlink = linkHyperlink; }
+
+G_DEFINE_TYPE_WITH_CODE(CbLink, cb_link, cb_window_get_type(),
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_HYPERLINK_IMPL, hyperlinkImplInit))
+
+CbLink* asLink(gpointer object) { return G_TYPE_CHECK_INSTANCE_CAST(object, cb_link_get_type(), CbLink); }
+
+void cb_link_init(CbLink* self) { self->hyperlink = nullptr; }
+
+AtkHyperlink* linkHyperlink(AtkHyperlinkImpl* impl) {
+  CbLink* self = asLink(impl);
+  if (!self->hyperlink) {
+    self->hyperlink = ATK_HYPERLINK(g_object_new(cb_hyperlink_get_type(), nullptr));
+    CbHyperlink* hyperlink = asHyperlink(self->hyperlink);
+    hyperlink->link = ATK_OBJECT(self);
+    g_object_add_weak_pointer(G_OBJECT(self), reinterpret_cast<gpointer*>(&hyperlink->link));
+  }
+  return ATK_HYPERLINK(g_object_ref(self->hyperlink));
+}
+
+void linkFinalize(GObject* object) {
+  if (CbLink* self = asLink(object); self->hyperlink) g_object_unref(self->hyperlink);
+  G_OBJECT_CLASS(cb_link_parent_class)->finalize(object);
+}
+
+void cb_link_class_init(CbLinkClass* klass) { G_OBJECT_CLASS(klass)->finalize = linkFinalize; }
+
+// The object type a window gets: the kind of control it is now decides it.
+GType typeFor(HWND hwnd, bool topLevel) {
+  if (topLevel) return cb_top_level_get_type();
+  return ActionOf(GatherFacts(hwnd)) == ActionKind::Jump ? cb_link_get_type() : cb_window_get_type();
+}
+
 }  // namespace
 
 AtkObject* NewApplicationObject() {
@@ -404,13 +513,17 @@ AtkObject* NewApplicationObject() {
 }
 
 AtkObject* NewWindowObject(HWND hwnd, bool topLevel) {
-  const GType type = topLevel ? cb_top_level_get_type() : cb_window_get_type();
+  const GType type = typeFor(hwnd, topLevel);
   AtkObject* object = ATK_OBJECT(g_object_new(type, nullptr));
   CbWindow* self = asWindow(object);
   self->hwnd = hwnd;
   self->topLevel = topLevel;
   atk_object_initialize(object, nullptr);
   return object;
+}
+
+bool ObjectFitsWindow(AtkObject* object, HWND hwnd) {
+  return G_OBJECT_TYPE(object) == typeFor(hwnd, asWindow(object)->topLevel);
 }
 
 HWND WindowOfObject(AtkObject* object) {

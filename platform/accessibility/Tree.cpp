@@ -17,6 +17,37 @@ std::string classOf(HWND hwnd) {
   return cls;
 }
 
+bool isLabel(HWND hwnd) { return RoleOf(GatherFacts(hwnd)) == ATK_ROLE_LABEL; }
+
+// Two sibling labels whose rectangles meet stand for one text at that place to a sighted user.
+bool sameSpot(HWND a, HWND b) {
+  RECT ra{}, rb{}, both{};
+  return GetWindowRect(a, &ra) && GetWindowRect(b, &rb) && IntersectRect(&both, &ra, &rb);
+}
+
+// The sibling label at the same spot as `label` that is visible (or hidden), if there is one.
+HWND labelAtSameSpot(HWND label, bool visible) {
+  HWND parent = GetParent(label);
+  if (!parent || !isLabel(label)) return nullptr;
+  for (HWND other = GetWindow(parent, GW_CHILD); other; other = GetWindow(other, GW_HWNDNEXT)) {
+    const bool otherVisible = (GetWindowLongA(other, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (other != label && otherVisible == visible && isLabel(other) && sameSpot(label, other)) return other;
+  }
+  return nullptr;
+}
+
+// A text is told as replaced whole: the old text removed, the new one inserted.
+void tellTextReplaced(AtkObject* object, const std::string& old, const std::string& now) {
+  if (!old.empty()) {
+    g_signal_emit_by_name(object, "text-remove", 0, static_cast<gint>(g_utf8_strlen(old.c_str(), -1)),
+                          old.c_str());
+  }
+  if (!now.empty()) {
+    g_signal_emit_by_name(object, "text-insert", 0, static_cast<gint>(g_utf8_strlen(now.c_str(), -1)),
+                          now.c_str());
+  }
+}
+
 }  // namespace
 
 Tree* CurrentTree() { return g_tree; }
@@ -86,10 +117,19 @@ void Tree::onWindowEvent(user::WindowEvent event, HWND hwnd) {
     case WindowEvent::ActiveChanged:
       activeChanged(hwnd);
       break;
+    case WindowEvent::StateChanged:
+      if (AtkObject* object = existing(hwnd); object && !ObjectFitsWindow(object, hwnd)) {
+        // A style change made it another kind of control (a static that now reports clicks is a
+        // link): clients let go of the old object and meet the new one.
+        destroyed(hwnd);
+        created(hwnd);
+        break;
+      }
+      [[fallthrough]];
     case WindowEvent::Shown:
     case WindowEvent::Hidden:
-    case WindowEvent::StateChanged:
       if (AtkObject* object = existing(hwnd)) refreshStates(object);
+      if (event != WindowEvent::StateChanged) visibilityChanged(hwnd, event == WindowEvent::Shown);
       // A window enabled or disabled may be the owner of a modal window, whose state follows.
       refreshTopLevels();
       break;
@@ -150,23 +190,40 @@ void Tree::textChanged(HWND hwnd) {
   const WindowFacts facts = GatherFacts(hwnd);
   const std::string name = atk_object_get_name(object);
   if (HasReadableText(facts)) {
-    // The text is told as replaced: the old text removed, the new one inserted.
     const std::string old = std::exchange(told.text, name);
-    if (old != name) {
-      if (!old.empty()) {
-        g_signal_emit_by_name(object, "text-remove", 0, static_cast<gint>(g_utf8_strlen(old.c_str(), -1)),
-                              old.c_str());
-      }
-      if (!name.empty()) {
-        g_signal_emit_by_name(object, "text-insert", 0, static_cast<gint>(g_utf8_strlen(name.c_str(), -1)),
-                              name.c_str());
-      }
-    }
+    if (old != name) tellTextReplaced(object, old, name);
   }
   if (told.name != name) {
     told.name = name;
     g_object_notify(G_OBJECT(object), "accessible-name");
   }
+}
+
+// A dialog may show one of two labels at one place (a status that reads one word or another): a
+// sighted user sees the text there change. The label that shows now is told as that text changing,
+// whichever of the two calls comes first; each window keeps its own object, as it would on Windows.
+void Tree::visibilityChanged(HWND hwnd, bool shown) {
+  if (shown) {
+    // Shown first: the other still shows until it is hidden, and is told then.
+    if (IsWindowVisible(hwnd) && !labelAtSameSpot(hwnd, true)) {
+      if (HWND hidden = labelAtSameSpot(hwnd, false)) labelReplaced(hwnd, hidden);
+    }
+  } else if (HWND visible = labelAtSameSpot(hwnd, true); visible && IsWindowVisible(visible)) {
+    labelReplaced(visible, hwnd);
+  }
+}
+
+void Tree::labelReplaced(HWND shown, HWND hidden) {
+  AtkObject* object = existing(shown);
+  if (!object) return;
+  Told& told = ToldOf(object);
+  const std::string before = ToUtf8(NameOf(GatherFacts(hidden), nullptr));
+  const std::string now = atk_object_get_name(object);
+  if (before == now) return;
+  tellTextReplaced(object, before, now);
+  told.text = now;
+  told.name = now;
+  g_object_notify(G_OBJECT(object), "accessible-name");
 }
 
 void Tree::focusChanged(HWND hwnd) {

@@ -33,6 +33,9 @@ class Tree final : public user::WindowObserver {
   void created(HWND hwnd);
   void destroyed(HWND hwnd);
   void textChanged(HWND hwnd);
+  // A label that shows in the place of one that hid: told as the one text there changing.
+  void labelReplaced(HWND shown, HWND hidden);
+  void visibilityChanged(HWND hwnd, bool shown);
   void focusChanged(HWND hwnd);
   void activeChanged(HWND hwnd);
   // Tells the state changes since the object's states were last told; `alwaysTell` are told even
@@ -56,6 +59,9 @@ Tree* CurrentTree();
 // ATK objects of the window layer (AtkObjects.cpp).
 AtkObject* NewApplicationObject();
 AtkObject* NewWindowObject(HWND hwnd, bool topLevel);
+// Whether the object is still of the type the window's kind asks for (a static that became a link
+// needs another).
+bool ObjectFitsWindow(AtkObject* object, HWND hwnd);
 // The window behind an object; null once the window is gone.
 HWND WindowOfObject(AtkObject* object);
 void MarkDefunct(AtkObject* object);

@@ -214,6 +214,8 @@ ActionKind ActionOf(const WindowFacts& w) {
   return ActionKind::None;
 }
 
+std::string LinkUrlOf(const WindowFacts& w) { return isLink(w) ? w.linkUrl : std::string(); }
+
 bool HasReadableText(const WindowFacts& w) {
   if (w.topLevel) return false;
   return (isButton(w) && buttonType(w) != BS_GROUPBOX) || (isStatic(w) && isTextStatic(w));
@@ -259,6 +261,7 @@ WindowFacts GatherFacts(HWND hwnd) {
     w.messageBox = hasMessageBoxText(hwnd);
   } else {
     w.tip = findTip(hwnd);
+    if (const auto* url = static_cast<const char*>(GetPropA(hwnd, LAYER_PROP_LINK_URL))) w.linkUrl = url;
     // The button Enter presses: the dialog's default ID, else IDOK, as the dialog manager does.
     // Only a dialog is asked: WM_USER means something else to other window classes.
     const HWND parent = GetParent(hwnd);

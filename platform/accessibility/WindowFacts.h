@@ -21,8 +21,9 @@ struct WindowFacts {
   DWORD style = 0;
   DWORD exStyle = 0;
   int id = 0;
-  std::string text;  // the window text, in the program's narrow code page
-  std::string tip;   // the text of a tooltip tool for this window, if any
+  std::string text;     // the window text, in the program's narrow code page
+  std::string tip;      // the text of a tooltip tool for this window, if any
+  std::string linkUrl;  // the page the window names as its link's address (LAYER_PROP_LINK_URL)
   bool topLevel = false;
   bool owned = false;          // top-level windows: has an owner
   bool ownerDisabled = false;  // and the owner is disabled: a modal window's owner is
@@ -49,6 +50,9 @@ StateBits StatesOf(const WindowFacts& w);
 // Whether the window's action is a button's click, a link's jump, or none.
 enum class ActionKind : std::uint8_t { None, Click, Jump };
 ActionKind ActionOf(const WindowFacts& w);
+// The address a link opens, told as its URL: none for other windows, and none for a link that
+// names no page (one that only tells its dialog, say).
+std::string LinkUrlOf(const WindowFacts& w);
 // Whether the window's text is its content (labels, buttons, links): what the text interface reads.
 bool HasReadableText(const WindowFacts& w);
 

@@ -126,6 +126,8 @@ constexpr BYTE GetBValue(COLORREF c) { return static_cast<BYTE>((c >> 16) & 0xFF
 // Resource identifiers given as numbers travel in the pointer argument (MAKEINTRESOURCE).
 #define MAKEINTRESOURCEA(id) (reinterpret_cast<LPSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(id))))
 #define MAKEINTRESOURCE MAKEINTRESOURCEA
+// An atom given where a name may be (window properties, class names) travels the same way.
+#define MAKEINTATOM(atom) (reinterpret_cast<LPSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(atom))))
 #define IS_INTRESOURCE(p) ((reinterpret_cast<ULONG_PTR>(p) >> 16) == 0)
 
 // Show commands, shared by ShowWindow and ShellExecute.

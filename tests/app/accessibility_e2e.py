@@ -17,6 +17,8 @@ APP_NAME = "Corvane Blocker"
 FRAME_NAME = "Corvane Blocker - www.quenfort.com"
 ABOUT_NAME = "About CorvaneBlocker"
 SUCCESS = "Successfully Blocked Corvane on your system."
+PRODUCT_PAGE = "http://www.quenfort.com/corvane-blocker-tool.php"
+DOWNLOAD_PAGE = "http://www.quenfort.com/download.php"
 
 failures = []
 
@@ -140,6 +142,14 @@ def action_names(o):
     return [a.getName(i) for i in range(a.nActions)]
 
 
+def uri(o):
+    """The address a link tells through its hyperlink, or None for an object that is no hyperlink."""
+    try:
+        return o.queryHyperlink().getURI(0)
+    except NotImplementedError:
+        return None
+
+
 def children(o):
     return [o.getChildAtIndex(i) for i in range(o.childCount)]
 
@@ -217,6 +227,14 @@ try:
     check(len(got) == len(expected), "the main dialog has %d controls" % len(got))
     for seen, wanted in zip(got, expected):
         check(tuple(seen) == wanted, "control %s" % (seen,) + ("" if tuple(seen) == wanted else " != %s" % (wanted,)))
+    # Each link tells the page it opens; the About link opens none, as it only tells the dialog.
+    links = {c.name: uri(c) for c in controls if c.getRole() == pyatspi.ROLE_LINK}
+    check(links == {"Get 100+ Free Security Tools from Quenfort": DOWNLOAD_PAGE,
+                    "Show Help": PRODUCT_PAGE[len("http://"):],
+                    "About": "",
+                    "Download New version of Corvane Blocker": PRODUCT_PAGE},
+          "each link's URL is read: %s" % links)
+    check(uri(controls[0]) is None, "a button is no hyperlink")
     status_value = [c for c in controls if c.name == "UNBLOCKED"][0]
     check(text_of(status_value) == "UNBLOCKED", "the status label's text reads UNBLOCKED")
     bx, by, bw, bh = controls[0].queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
@@ -264,6 +282,14 @@ try:
     check(bool(pump(lambda: events_since(mark, "object:state-changed:showing",
                                          lambda e: name_of(e[1]) == "BLOCKED" and e[2] == 1))),
           "the BLOCKED label's showing is told")
+    # The status shows as one of two labels at one place: the one now read is told as its text
+    # and name changing, as a screen reader hears a label's new text.
+    check(bool(pump(lambda: events_since(mark, "object:text-changed:insert",
+                                         lambda e: e[3] == "BLOCKED" and name_of(e[1]) == "BLOCKED"))),
+          "the status label's new text is told (text-changed:insert BLOCKED)")
+    check(bool(pump(lambda: events_since(mark, "object:property-change:accessible-name",
+                                         lambda e: e[3] == "BLOCKED"))),
+          "the status label's new name is told")
     check(bool(pump(lambda: events_since(mark, "object:text-changed:insert", lambda e: e[3] == "Unblock Corvane"))),
           "the action button's new caption is told as a text change")
     check(controls[0].name == "Unblock Corvane" and text_of(controls[0]) == "Unblock Corvane",
@@ -278,6 +304,8 @@ try:
         check("modal" in states(about) and "active" in states(about), "the About box is modal and active")
         texts = [c.name for c in children(about) if c.getRole() in (pyatspi.ROLE_LABEL, pyatspi.ROLE_LINK)]
         check("Corvane Blocker v3.0" in texts and "www.quenfort.com" in texts, "its text is read: %s" % texts)
+        site = [uri(c) for c in children(about) if c.getRole() == pyatspi.ROLE_LINK]
+        check(site == [PRODUCT_PAGE[len("http://"):]], "its web site link's URL is read: %s" % site)
         check("sensitive" not in states(frame), "the frame is not sensitive while the About box runs")
         key("Escape")
         check(pump(lambda: not windows(app, pyatspi.ROLE_DIALOG, ABOUT_NAME)), "Escape closes the About box")
@@ -309,6 +337,9 @@ try:
     renamed = pump(lambda: events_since(mark, "object:property-change:accessible-name",
                                         lambda e: e[3] == "Block Corvane"))
     check(bool(renamed), "the action button's new name is told")
+    check(bool(pump(lambda: events_since(mark, "object:text-changed:insert",
+                                         lambda e: e[3] == "UNBLOCKED" and name_of(e[1]) == "UNBLOCKED"))),
+          "the status label's text is told turning back to UNBLOCKED")
 
     key("Escape")
     check(pump(lambda: program.poll() is not None), "Escape ends the program")

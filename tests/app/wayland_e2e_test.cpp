@@ -278,11 +278,7 @@ TEST_F(WaylandDesktopTest, WhenTheDesktopEndsTheProgramEndsWithIt) {
   EXPECT_EQ(*status, 1);
 }
 
-// Not run for now: since owned windows carry WM_TRANSIENT_FOR and a dialog type, weston's output no
-// longer matches the windows' own pixels at the moments this test waits for (a pixel under the
-// pointer in the main window, the message box's top row), so it never gets past its first waits.
-// What weston draws there is still to be found out; the headless cases above run.
-TEST_F(WaylandDesktopTest, DISABLED_OnTheCompositorsSeatAClickBlocksAndEscapeEnds) {
+TEST_F(WaylandDesktopTest, OnTheCompositorsSeatAClickBlocksAndEscapeEnds) {
   ASSERT_NO_FATAL_FAILURE(startDesktop(Backend::NestedOnXvfb));
   expectCookieRequired();
   ASSERT_NO_FATAL_FAILURE(startProgram());
@@ -292,12 +288,20 @@ TEST_F(WaylandDesktopTest, DISABLED_OnTheCompositorsSeatAClickBlocksAndEscapeEnd
 
   // What a person sees is weston's output, which covers the Xvfb screen from its corner in
   // XWayland's coordinates; their keys go to the window weston gives the keyboard. Input sent
-  // before a window shows there, or before it has the keyboard, would go elsewhere.
+  // before a window shows there, or before it has the keyboard, would go elsewhere. The X input
+  // focus alone does not say where weston sends keys (an X client may set it without weston):
+  // weston names the window it activated, and so gave its seat's keyboard, in _NET_ACTIVE_WINDOW
+  // on XWayland's root.
   e2e::XObserver output(m_xvfb->display());
   ASSERT_TRUE(output.connected());
+  const auto activeInWeston = [&](unsigned long window) {
+    const std::vector<long> active = m_observer->longs(m_observer->rootWindow(), "_NET_ACTIVE_WINDOW");
+    return !active.empty() && static_cast<unsigned long>(active.front()) == window &&
+           m_observer->inputFocus() == window;
+  };
   const auto shownAndFocused = [&](unsigned long window) {
     platform::gdi::Surface picture, screen;
-    if (m_observer->inputFocus() != window || !m_observer->capture(window, picture) ||
+    if (!activeInWeston(window) || !m_observer->capture(window, picture) ||
         !output.capture(output.rootWindow(), screen)) {
       return false;
     }
@@ -315,10 +319,24 @@ TEST_F(WaylandDesktopTest, DISABLED_OnTheCompositorsSeatAClickBlocksAndEscapeEnd
   const auto xdotool = [&](const std::vector<std::string>& args) {
     EXPECT_TRUE(e2e::Xdotool(m_xvfb->display(), args));
   };
+  // weston draws the pointer into its output, where it would cover a window's pixels: while the
+  // test compares them it rests on weston's panel, in the top left corner, where no window goes.
+  // weston's x11 backend moves its own pointer by the steps the Xvfb pointer takes, so the two
+  // start apart (a click would land elsewhere, such as on the panel's terminal launcher); clamped
+  // at the output's edges, they meet after a move to one corner and then to the opposite one.
+  const auto restOnPanel = [&] { xdotool({"mousemove", "0", "0"}); };
+  xdotool({"mousemove", "1199", "899"});
+  restOnPanel();
   ASSERT_TRUE(WaitUntil([&] { return shownAndFocused(m_window); })) << "weston never showed the window";
   const auto [left, top] = m_observer->position(m_window);
   xdotool({"mousemove", std::to_string(left + kActionX), std::to_string(top + kActionY)});
+  // XWayland learns of the pointer from weston only when it enters one of its windows: a press
+  // sent before then would reach weston's panel, where the pointer was.
+  ASSERT_TRUE(WaitUntil([&] {
+    return m_observer->pointer() == std::pair{left + kActionX, top + kActionY};
+  })) << "the pointer never reached the action button in XWayland";
   xdotool({"click", "1"});
+  restOnPanel();
   unsigned long box = 0;
   ASSERT_TRUE(WaitUntil([&] { return (box = shownWindow(kMessageTitle)) != 0; })) << "no message box";
   const std::string blocked = ReadFile(path("hosts"));
@@ -332,7 +350,7 @@ TEST_F(WaylandDesktopTest, DISABLED_OnTheCompositorsSeatAClickBlocksAndEscapeEnd
   xdotool({"key", "Return"});
   EXPECT_TRUE(WaitUntil([&] { return shownWindow(kMessageTitle) == 0; }))
       << "Enter did not close the message box";
-  ASSERT_TRUE(WaitUntil([&] { return m_observer->inputFocus() == m_window; }))
+  ASSERT_TRUE(WaitUntil([&] { return activeInWeston(m_window); }))
       << "the keyboard did not go back to the main window";
   xdotool({"key", "Escape"});
   const auto status = m_app->wait(10s);

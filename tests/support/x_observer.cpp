@@ -193,6 +193,14 @@ unsigned long XObserver::inputFocus() {
 
 unsigned long XObserver::rootWindow() { return DefaultRootWindow(m_display); }
 
+std::pair<int, int> XObserver::pointer() {
+  Window root = 0, child = 0;
+  int x = 0, y = 0, windowX = 0, windowY = 0;
+  unsigned int mask = 0;
+  XQueryPointer(m_display, DefaultRootWindow(m_display), &root, &child, &x, &y, &windowX, &windowY, &mask);
+  return {x, y};
+}
+
 std::vector<unsigned long> XObserver::viewableRootChildren(bool overrideRedirectOnly) {
   Window root = 0, parent = 0;
   Window* children = nullptr;

@@ -87,6 +87,8 @@ class XObserver {
   unsigned long inputFocus();
   // The screen's root window, which shows everything on the screen.
   unsigned long rootWindow();
+  // Where the server has the pointer, in root coordinates (XQueryPointer).
+  std::pair<int, int> pointer();
 
  private:
   unsigned long createHandWindow(int x, int y);

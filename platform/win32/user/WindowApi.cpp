@@ -852,3 +852,56 @@ int GetWindowTextLengthA(HWND hwnd) {
   if (!LockedWindow(hwnd)) return 0;
   return static_cast<int>(send(hwnd, WM_GETTEXTLENGTH, 0, 0));
 }
+
+// ---------------------------------------------------------------------------------------------
+// Window properties
+
+namespace {
+
+// A property is named by a string or by an atom (MAKEINTATOM), as Windows keeps both as atoms.
+std::string propertyKey(LPCSTR name) {
+  if (IS_INTRESOURCE(name)) return "#" + std::to_string(reinterpret_cast<std::uintptr_t>(name));
+  return name;
+}
+
+auto findProperty(Window& w, const std::string& key) {
+  return std::find_if(w.properties.begin(), w.properties.end(),
+                      [&](const auto& p) { return strcasecmp(p.first.c_str(), key.c_str()) == 0; });
+}
+
+}  // namespace
+
+BOOL SetPropA(HWND hwnd, LPCSTR name, HANDLE data) {
+  if (!name) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  LockedWindow w(hwnd);
+  if (!w) return FALSE;
+  const std::string key = propertyKey(name);
+  if (auto it = findProperty(*w, key); it != w->properties.end()) {
+    it->second = data;
+  } else {
+    w->properties.emplace_back(key, data);
+  }
+  return TRUE;
+}
+
+HANDLE GetPropA(HWND hwnd, LPCSTR name) {
+  if (!name) return nullptr;
+  LockedWindow w(hwnd);
+  if (!w) return nullptr;
+  const auto it = findProperty(*w, propertyKey(name));
+  return it == w->properties.end() ? nullptr : it->second;
+}
+
+HANDLE RemovePropA(HWND hwnd, LPCSTR name) {
+  if (!name) return nullptr;
+  LockedWindow w(hwnd);
+  if (!w) return nullptr;
+  const auto it = findProperty(*w, propertyKey(name));
+  if (it == w->properties.end()) return nullptr;
+  HANDLE data = it->second;
+  w->properties.erase(it);
+  return data;
+}

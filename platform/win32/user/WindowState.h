@@ -61,6 +61,8 @@ struct Window {
   HICON iconSmall = nullptr;
   LONG_PTR userData = 0;
   std::vector<BYTE> extra;
+  // SetProp's list: names as given (or "#n" for an atom), compared without case as atoms are.
+  std::vector<std::pair<std::string, HANDLE>> properties;
   bool minimized = false;
   bool hiddenWithOwner = false;  // hidden because its owner was minimized
   WORD uiState = 0;              // UISF_ bits: the keyboard cues this window hides

@@ -764,6 +764,17 @@ BOOL SetWindowTextA(HWND hwnd, LPCSTR text);
 int GetWindowTextA(HWND hwnd, LPSTR text, int maxCount);
 int GetWindowTextLengthA(HWND hwnd);
 
+// A window's property list: named data another part of the program (or a tool in the process)
+// can read from the window without knowing its class. The list goes with the window.
+BOOL SetPropA(HWND hwnd, LPCSTR name, HANDLE data);
+HANDLE GetPropA(HWND hwnd, LPCSTR name);
+HANDLE RemovePropA(HWND hwnd, LPCSTR name);
+// The layer's own property name, not one of Windows: a control that acts as a link to a web page
+// sets it to the page's address (the HANDLE is an LPCSTR the control keeps while the property is
+// set), and the layer's accessibility tells assistive tools that address as the link's URL, as a
+// program on Windows gives its link's address to them as the link's value.
+inline constexpr char LAYER_PROP_LINK_URL[] = "LayerLinkUrl";
+
 BOOL ShowWindow(HWND hwnd, int cmdShow);
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
@@ -890,6 +901,9 @@ inline int GetWindowText(HWND hwnd, LPSTR text, int maxCount) {
   return GetWindowTextA(hwnd, text, maxCount);
 }
 inline int GetWindowTextLength(HWND hwnd) { return GetWindowTextLengthA(hwnd); }
+inline BOOL SetProp(HWND hwnd, LPCSTR name, HANDLE data) { return SetPropA(hwnd, name, data); }
+inline HANDLE GetProp(HWND hwnd, LPCSTR name) { return GetPropA(hwnd, name); }
+inline HANDLE RemoveProp(HWND hwnd, LPCSTR name) { return RemovePropA(hwnd, name); }
 inline LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(hwnd, msg, wParam, lParam);
 }

@@ -310,6 +310,49 @@ TEST_F(AccessibilityTest, ActionsPostWhatAClickMakesAndRunFromTheMessageLoop) {
   EXPECT_EQ(commands, (std::vector<WPARAM>{MAKEWPARAM(11, BN_CLICKED), MAKEWPARAM(12, STN_CLICKED)}));
 }
 
+std::string Uri(AtkObject* o) {
+  AtkHyperlink* link = atk_hyperlink_impl_get_hyperlink(ATK_HYPERLINK_IMPL(o));
+  gchar* uri = atk_hyperlink_get_uri(link, 0);
+  std::string out = uri ? uri : "(none)";
+  g_free(uri);
+  g_object_unref(link);
+  return out;
+}
+
+TEST_F(AccessibilityTest, ALinkTellsTheAddressItsControlPublishesAsItsUrl) {
+  static char page[] = "https://www.quenfort.com/downloads/";
+  // A dialog's link starts as a plain label of the template and becomes a link when its control
+  // adds SS_NOTIFY; it publishes its page after that.
+  HWND tools = control(WC_STATIC, "More tools", WS_VISIBLE | SS_LEFT);
+  EXPECT_FALSE(ATK_IS_HYPERLINK_IMPL(ObjectForTesting(tools)));
+  Recorder r;
+  r.watch(ObjectForTesting(m_frame));
+  SetWindowLongA(tools, GWL_STYLE, GetWindowLongA(tools, GWL_STYLE) | SS_NOTIFY);
+  SetPropA(tools, LAYER_PROP_LINK_URL, page);
+  AtkObject* link = ObjectForTesting(tools);
+  ASSERT_TRUE(ATK_IS_HYPERLINK_IMPL(link));
+  EXPECT_TRUE(r.saw("child More tools")) << testing::PrintToString(r.lines);
+  r.unwatch(ObjectForTesting(m_frame));
+  EXPECT_EQ(Uri(link), page);
+  AtkHyperlink* hyperlink = atk_hyperlink_impl_get_hyperlink(ATK_HYPERLINK_IMPL(link));
+  EXPECT_EQ(atk_hyperlink_get_n_anchors(hyperlink), 1);
+  EXPECT_EQ(atk_hyperlink_get_object(hyperlink, 0), link);
+  EXPECT_EQ(atk_hyperlink_get_end_index(hyperlink), 10);
+  EXPECT_TRUE(atk_hyperlink_is_valid(hyperlink));
+
+  // A link that names no page (it only tells its dialog) has an empty URL; a label is no link,
+  // whatever its properties say.
+  HWND about = control(WC_STATIC, "About", WS_VISIBLE | SS_LEFT | SS_NOTIFY);
+  EXPECT_EQ(Uri(ObjectForTesting(about)), "");
+  HWND label = control(WC_STATIC, "Status", WS_VISIBLE | SS_LEFT);
+  SetPropA(label, LAYER_PROP_LINK_URL, page);
+  EXPECT_FALSE(ATK_IS_HYPERLINK_IMPL(ObjectForTesting(label)));
+
+  DestroyWindow(tools);
+  EXPECT_FALSE(atk_hyperlink_is_valid(hyperlink));
+  g_object_unref(hyperlink);
+}
+
 TEST_F(AccessibilityTest, TextAndNameChangesAreTold) {
   HWND label = control(WC_STATIC, "UNBLOCKED", WS_VISIBLE | SS_LEFT);
   AtkObject* o = ObjectForTesting(label);
@@ -324,6 +367,41 @@ TEST_F(AccessibilityTest, TextAndNameChangesAreTold) {
   EXPECT_STREQ(word, "BLOCKED");
   g_free(word);
   r.unwatch(o);
+}
+
+// A status shown as one of two labels at one place: the label that shows in the other's place is
+// told as the text there changing, whichever of the two calls comes first. A label shown elsewhere
+// is only told as showing.
+TEST_F(AccessibilityTest, ALabelShownInThePlaceOfAnotherIsToldAsItsTextChanging) {
+  HWND blocked = control(WC_STATIC, "BLOCKED", SS_LEFT, 0, {85, 109, 210, 127});
+  HWND unblocked = control(WC_STATIC, "UNBLOCKED", WS_VISIBLE | SS_LEFT, 0, {76, 110, 171, 128});
+  HWND elsewhere = control(WC_STATIC, "Elsewhere", SS_LEFT, 0, {300, 10, 400, 30});
+  Recorder toBlocked, toUnblocked, other;
+  toBlocked.watch(ObjectForTesting(blocked));
+  toUnblocked.watch(ObjectForTesting(unblocked));
+  other.watch(ObjectForTesting(elsewhere));
+
+  ShowWindow(unblocked, SW_HIDE);
+  ShowWindow(blocked, SW_SHOWNORMAL);
+  ShowWindow(elsewhere, SW_SHOWNORMAL);
+  EXPECT_TRUE(toBlocked.saw("remove UNBLOCKED") && toBlocked.saw("insert BLOCKED") &&
+              toBlocked.saw("name BLOCKED"))
+      << testing::PrintToString(toBlocked.lines);
+  EXPECT_FALSE(toUnblocked.saw("insert BLOCKED") || toUnblocked.saw("name BLOCKED"));
+  EXPECT_TRUE(other.saw("state:showing 1"));
+  EXPECT_FALSE(other.saw("name Elsewhere")) << testing::PrintToString(other.lines);
+
+  // Back the other way, the new label shown before the old one is hidden.
+  toUnblocked.lines.clear();
+  ShowWindow(unblocked, SW_SHOWNORMAL);
+  EXPECT_FALSE(toUnblocked.saw("name UNBLOCKED")) << "told while both show";
+  ShowWindow(blocked, SW_HIDE);
+  EXPECT_TRUE(toUnblocked.saw("remove BLOCKED") && toUnblocked.saw("insert UNBLOCKED") &&
+              toUnblocked.saw("name UNBLOCKED"))
+      << testing::PrintToString(toUnblocked.lines);
+  for (HWND h : {blocked, unblocked, elsewhere}) {
+    for (Recorder* r : {&toBlocked, &toUnblocked, &other}) r->unwatch(ObjectForTesting(h));
+  }
 }
 
 }  // namespace

@@ -71,6 +71,9 @@ TEST_F(LookupTest, EveryCallOnADestroyedWindowFailsWithInvalidHandle) {
       {"SetWindowTextA", [&](HWND h) { return asValue(SetWindowTextA(h, "late")); }},
       {"GetWindowTextA", [&](HWND h) { return asValue(GetWindowTextA(h, text, sizeof text)); }},
       {"GetWindowTextLengthA", [&](HWND h) { return asValue(GetWindowTextLengthA(h)); }},
+      {"SetPropA", [&](HWND h) { return asValue(SetPropA(h, "Page", text)); }},
+      {"GetPropA", [&](HWND h) { return asValue(GetPropA(h, "Page")); }},
+      {"RemovePropA", [&](HWND h) { return asValue(RemovePropA(h, "Page")); }},
       {"SetFocus", [&](HWND h) { return asValue(SetFocus(h)); }},
       {"SetActiveWindow", [&](HWND h) { return asValue(SetActiveWindow(h)); }},
       {"SetForegroundWindow", [&](HWND h) { return asValue(SetForegroundWindow(h)); }},
@@ -116,6 +119,25 @@ TEST_F(LookupTest, EveryCallOnADestroyedWindowFailsWithInvalidHandle) {
     EXPECT_EQ(c.call(dead), c.failure);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
   }
+}
+
+// A window's property is found by its name in any case, as Windows keeps names as atoms, or by an
+// atom; setting it again replaces its data, and removing it gives the data back once.
+TEST_F(LookupTest, APropertyIsFoundByItsNameInAnyCaseOrItsAtom) {
+  HWND w = createWindow(kFrame, {0, 0, 200, 100});
+  HWND other = createWindow(kFrame, {0, 0, 200, 100});
+  int first = 0, second = 0, byAtom = 0;
+  EXPECT_TRUE(SetPropA(w, "LinkPage", &first));
+  EXPECT_TRUE(SetPropA(w, MAKEINTATOM(0xC123), &byAtom));
+  EXPECT_EQ(GetPropA(w, "linkpage"), &first);
+  EXPECT_EQ(GetPropA(other, "LinkPage"), nullptr);
+  EXPECT_TRUE(SetPropA(w, "LINKPAGE", &second));
+  EXPECT_EQ(GetPropA(w, "LinkPage"), &second);
+  EXPECT_EQ(GetPropA(w, MAKEINTATOM(0xC123)), &byAtom);
+  EXPECT_EQ(RemovePropA(w, "LinkPage"), &second);
+  EXPECT_EQ(RemovePropA(w, "LinkPage"), nullptr);
+  EXPECT_EQ(GetPropA(w, "LinkPage"), nullptr);
+  EXPECT_EQ(GetPropA(w, MAKEINTATOM(0xC123)), &byAtom);
 }
 
 // NULL and the desktop name something of their own in these calls: they succeed, and no error is
