@@ -860,8 +860,10 @@ namespace {
 
 // A property is named by a string or by an atom (MAKEINTATOM), as Windows keeps both as atoms.
 std::string propertyKey(LPCSTR name) {
-  if (IS_INTRESOURCE(name)) return "#" + std::to_string(reinterpret_cast<std::uintptr_t>(name));
-  return name;
+  if (!IS_INTRESOURCE(name)) return name;
+  std::string key = std::to_string(reinterpret_cast<std::uintptr_t>(name));
+  key.insert(key.begin(), '#');
+  return key;
 }
 
 auto findProperty(Window& w, const std::string& key) {
