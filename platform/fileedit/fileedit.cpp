@@ -561,7 +561,9 @@ Result Edit::State::OpenForRewrite(UniqueFd& file, std::optional<Lease>& lease) 
   // Our own reader would keep the lease away.
   noted.reset();
   const auto deadline = Clock::now() + kLateWriterPatience;
-  for (;;) {
+  // A writer that closed the file after the lease was refused leaves no trace: only a second
+  // refusal with no writer at work means that readers keep it away.
+  for (int readersOnly = 0;;) {
     file = UniqueFd(openat(folder.get(), name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
     if (!file.valid()) return Fail("open for writing", path);
     struct stat now {};
@@ -571,7 +573,7 @@ Result Edit::State::OpenForRewrite(UniqueFd& file, std::optional<Lease>& lease) 
     if (lease->held() || Clock::now() >= deadline) return Result::Done();
     lease.reset();
     file.reset();  // our own writer would look like another program's
-    if (!WriterAtWork()) {
+    if (!WriterAtWork() && ++readersOnly == 2) {
       file = UniqueFd(openat(folder.get(), name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
       return file.valid() ? Result::Done() : Fail("open for writing", path);
     }
