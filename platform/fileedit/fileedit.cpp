@@ -34,10 +34,12 @@ using std::chrono::milliseconds;
 // waiting on would only freeze the window.
 constexpr milliseconds kLockWait{5000};
 // A write lease can be had only while no other program has the file open, and a reader (a pager,
-// an editor, a backup) may keep it open for hours: the edit goes on without the lease after this.
+// an editor, a backup) may keep it open for hours: when only readers keep it away, the edit goes
+// on without the lease after this.
 constexpr milliseconds kWriteLeasePatience{10};
-// How long a program that opened the old file for writing before it was replaced may take to
-// close it, so that what it appended is carried over.
+// How long a program that has the file open for writing (echo line >> /etc/hosts) may take to
+// close it: before a rename, so that what it appended to the old file is carried over; before a
+// rewrite in place, so that the rewrite holds the lease.
 constexpr milliseconds kLateWriterPatience{1000};
 
 std::mutex g_testingMutex;
@@ -98,6 +100,7 @@ class Lease {
   ~Lease() {
     if (m_held) fcntl(m_fd, F_SETLEASE, F_UNLCK);
   }
+  bool held() const { return m_held; }
 
  private:
   int m_fd;
@@ -210,9 +213,26 @@ UniqueFd CreateIn(const InPlaceCopies& copies, const std::string& name) {
       openat(copies.folder, name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
 }
 
+// Unless the write lease is held, another program may append while the file is rewritten. The new
+// content therefore goes over the old without cutting the file short (what lies past the old end,
+// `oldSize`, is never written), and then what came after the old end moves down behind it. A new
+// content longer than the old would overwrite that end: it is copied as it is.
+int WriteKeepingAppends(int source, int file, off_t oldSize, bool& tailMoved) {
+  struct stat sourceStat {};
+  if (fstat(source, &sourceStat) != 0) return errno;
+  if (sourceStat.st_size > oldSize) return CopyContent(source, file);
+  off_t written = 0;
+  if (const int error = OverwriteContent(source, file, 0, 0, written)) return error;
+  tailMoved = true;
+  return MoveTailDown(file, oldSize, written);
+}
+
 // Rewrites `file` through its own inode, which keeps everything but its content. A failure puts
-// the old content back before it is reported: failure means the file is as it was.
-Result RewriteInPlace(int file, const std::string& path, int source, const InPlaceCopies& copies) {
+// the old content back before it is reported: failure means the file is as it was. With
+// `keepAppendedFrom` (the length the file had when it was read), lines that other programs append
+// meanwhile stay behind the new content; without it (-1), the file holds exactly `source`.
+Result RewriteInPlace(int file, const std::string& path, int source, const InPlaceCopies& copies,
+                      off_t keepAppendedFrom = -1) {
   UniqueFd old = copies.journaled() ? CreateIn(copies, copies.backup()) : OpenScratchFile();
   if (!old.valid())
     return Fail("create a copy of the old content in", copies.journaled() ? copies.folderPath : TempFolder());
@@ -238,7 +258,9 @@ Result RewriteInPlace(int file, const std::string& path, int source, const InPla
     SyncFolder(copies.folder);
   }
 
-  const int error = CopyContent(source, file);
+  bool tailMoved = false;
+  const int error = keepAppendedFrom >= 0 ? WriteKeepingAppends(source, file, keepAppendedFrom, tailMoved)
+                                          : CopyContent(source, file);
   Result result = error != 0 ? Fail("write", path, error) : Flush(file, path);
   if (!result.ok()) {
     // While the old content goes back it is the journal, so that a kill now rolls back.
@@ -246,7 +268,11 @@ Result RewriteInPlace(int file, const std::string& path, int source, const InPla
       renameat(copies.folder, copies.backup().c_str(), copies.folder, copies.journal().c_str());
       SyncFolder(copies.folder);
     }
-    if (CopyContent(old.get(), file) == 0 && fsync(file) == 0 && copies.journaled()) {
+    // Before the tail moved, what others appended still lies past the old content: it stays.
+    off_t restored = 0;
+    const int undo = keepAppendedFrom >= 0 && !tailMoved ? OverwriteContent(old.get(), file, 0, 0, restored)
+                                                         : CopyContent(old.get(), file);
+    if (undo == 0 && fsync(file) == 0 && copies.journaled()) {
       unlinkat(copies.folder, copies.journal().c_str(), 0);
       SyncFolder(copies.folder);
     }
@@ -335,6 +361,8 @@ struct Edit::State {
   std::optional<Result> ReplaceByExchange(int content);
   void PutBack(int fresh, const std::string& freshName);
   Result TakeLateAppends();
+  bool WriterAtWork() const;
+  Result OpenForRewrite(UniqueFd& file, std::optional<Lease>& lease);
   Result ReplaceInPlace(int content);
 };
 
@@ -511,21 +539,56 @@ Result Edit::State::TakeLateAppends() {
   return Result::Changed();
 }
 
+// A read lease can be had only while no process has the file open for writing; the caller has no
+// descriptor of its own open for writing. A file that cannot be opened now (another program's
+// lease) counts as written to as well.
+bool Edit::State::WriterAtWork() const {
+  UniqueFd probe(openat(folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!probe.valid()) return errno == EWOULDBLOCK;
+  if (fcntl(probe.get(), F_SETLEASE, F_RDLCK) == 0) {
+    fcntl(probe.get(), F_SETLEASE, F_UNLCK);
+    return false;
+  }
+  return errno == EAGAIN;
+}
+
+// Opens the file for the rewrite and takes the write lease: while it is held, no other program
+// can open the file, so nothing it appends can fall between the last look and the rewrite. A
+// program that has the file open for writing appends a line and closes it again: it is waited
+// for, kLateWriterPatience at most. One that only reads it may keep it for hours: it is not. The
+// rewrite goes on without the lease after that.
+Result Edit::State::OpenForRewrite(UniqueFd& file, std::optional<Lease>& lease) {
+  // Our own reader would keep the lease away.
+  noted.reset();
+  const auto deadline = Clock::now() + kLateWriterPatience;
+  // A writer that closed the file after the lease was refused leaves no trace: only a second
+  // refusal with no writer at work means that readers keep it away.
+  for (int readersOnly = 0;;) {
+    file = UniqueFd(openat(folder.get(), name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    if (!file.valid()) return Fail("open for writing", path);
+    struct stat now {};
+    if (fstat(file.get(), &now) != 0) return Fail("read the length of", path);
+    if (!SameContent(now, st)) return Result::Changed();
+    lease.emplace(file.get(), F_WRLCK, kWriteLeasePatience);
+    if (lease->held() || Clock::now() >= deadline) return Result::Done();
+    lease.reset();
+    file.reset();  // our own writer would look like another program's
+    if (!WriterAtWork() && ++readersOnly == 2) {
+      file = UniqueFd(openat(folder.get(), name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+      return file.valid() ? Result::Done() : Fail("open for writing", path);
+    }
+  }
+}
+
 Result Edit::State::ReplaceInPlace(int content) {
-  UniqueFd file(openat(folder.get(), name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
-  if (!file.valid()) return Fail("open for writing", path);
+  UniqueFd file;
+  std::optional<Lease> lease;
+  if (const Result r = OpenForRewrite(file, lease); !r.ok()) return r;
   struct stat now {};
   if (fstat(file.get(), &now) != 0) return Fail("read the length of", path);
   if (!SameContent(now, st)) return Result::Changed();
-
-  // Our own reader would keep the write lease away; while the lease is held, no other program can
-  // open the file, so nothing it appends can fall between the check and the rewrite.
-  noted.reset();
-  Lease lease(file.get(), F_WRLCK, kWriteLeasePatience);
-  if (fstat(file.get(), &now) != 0) return Fail("read the length of", path);
-  if (!SameContent(now, st)) return Result::Changed();
   return RewriteInPlace(file.get(), path, content,
-                        InPlaceCopies{stateFolder.get(), statePath, IdentityOf(now)});
+                        InPlaceCopies{stateFolder.get(), statePath, IdentityOf(now)}, now.st_size);
 }
 
 Edit::Edit() = default;

@@ -58,6 +58,16 @@ bool IsMountPoint(const std::string& path);
 // 0 on success; `readFailed` tells whether the read side failed.
 int CopyContent(int from, int to, off_t fromStart = 0, off_t toStart = 0, bool* readFailed = nullptr);
 
+// CopyContent without the cut: what `to` holds past the copied part stays. `copied` counts what
+// was written.
+int OverwriteContent(int from, int to, off_t fromStart, off_t toStart, off_t& copied,
+                     bool* readFailed = nullptr);
+
+// Moves what `file` holds from `from` on down to `to` (at most `from`) and cuts the file after it,
+// reading on to the end as it grows: what another program appends while the tail moves comes
+// along with it.
+int MoveTailDown(int file, off_t from, off_t to);
+
 // Gives `to` every extended attribute of `from` (user., security. such as an SELinux label,
 // trusted., access control lists). False when one of them cannot be written.
 bool CopyExtendedAttributes(int from, int to);

@@ -101,28 +101,48 @@ bool IsMountPoint(const std::string& path) {
          (info.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
 }
 
-int CopyContent(int from, int to, off_t fromStart, off_t toStart, bool* readFailed) {
+int OverwriteContent(int from, int to, off_t fromStart, off_t toStart, off_t& copied, bool* readFailed) {
   if (readFailed != nullptr) *readFailed = false;
-  off_t offset = 0;
-  if (const std::optional<int> error = CopyInKernel(from, fromStart, to, toStart, offset)) {
-    if (*error != 0) return *error;
-    return ftruncate(to, toStart + offset) == 0 ? 0 : errno;
-  }
+  copied = 0;
+  if (const std::optional<int> error = CopyInKernel(from, fromStart, to, toStart, copied)) return *error;
   std::vector<char> buffer(kCopyChunk);
   for (;;) {
-    const ssize_t got = pread(from, buffer.data(), buffer.size(), fromStart + offset);
+    const ssize_t got = pread(from, buffer.data(), buffer.size(), fromStart + copied);
     if (got < 0) {
       if (errno == EINTR) continue;
       if (readFailed != nullptr) *readFailed = true;
       return errno;
     }
-    if (got == 0) break;
-    if (const int error = WriteAll(to, buffer.data(), static_cast<std::size_t>(got), toStart + offset)) {
+    if (got == 0) return 0;
+    if (const int error = WriteAll(to, buffer.data(), static_cast<std::size_t>(got), toStart + copied)) {
       return error;
     }
-    offset += got;
+    copied += got;
   }
-  return ftruncate(to, toStart + offset) == 0 ? 0 : errno;
+}
+
+int CopyContent(int from, int to, off_t fromStart, off_t toStart, bool* readFailed) {
+  off_t copied = 0;
+  if (const int error = OverwriteContent(from, to, fromStart, toStart, copied, readFailed)) return error;
+  return ftruncate(to, toStart + copied) == 0 ? 0 : errno;
+}
+
+int MoveTailDown(int file, off_t from, off_t to) {
+  if (to == from) return 0;
+  std::vector<char> buffer(kCopyChunk);
+  for (;;) {
+    const ssize_t got = pread(file, buffer.data(), buffer.size(), from);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    // The end was read just now, and the cut follows at once: only what is appended between these
+    // two calls is cut away with the room the tail left.
+    if (got == 0) return ftruncate(file, to) == 0 ? 0 : errno;
+    if (const int error = WriteAll(file, buffer.data(), static_cast<std::size_t>(got), to)) return error;
+    from += got;
+    to += got;
+  }
 }
 
 bool CopyExtendedAttributes(int from, int to) {

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/fileedit/fileedit_testing.h"
@@ -176,6 +179,66 @@ TEST_F(FileEdit, AReadCreatesNoStateFolder) {
   fileedit::Edit edit;
   EXPECT_TRUE(edit.Begin(m_hosts, m_folders, fileedit::Access::kRead).ok());
   EXPECT_FALSE(testsupport::StatOf(m_state));
+}
+
+// A file with a second name is rewritten in place, under a write lease: while it is held, no other
+// program can open the file, so nothing it appends can fall between the last look at the file and
+// the rewrite. Here an edit has begun on such a file, which another program (`m_writer`) has open
+// for appending, as echo line >> hosts has.
+class FileEditInPlace : public FileEdit {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(link(m_hosts.c_str(), (m_etc + "/hosts.link").c_str()), 0);
+    ASSERT_TRUE(m_edit.Begin(m_hosts, m_folders, fileedit::Access::kWrite).ok());
+    m_writer = open(m_hosts.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(m_writer, 0);
+  }
+  ~FileEditInPlace() override {
+    fileedit::SetBeforeInstallForTesting(nullptr);
+    if (m_writer >= 0) close(m_writer);
+  }
+
+  fileedit::Edit m_edit;
+  int m_writer = -1;
+};
+
+// The writer closes the file soon: it is waited for, so that the rewrite holds the lease.
+TEST_F(FileEditInPlace, AWriterThatClosesSoonIsWaitedFor) {
+  std::fflush(nullptr);
+  const pid_t child = fork();  // keeps the writer open a while longer than the edit waits for readers
+  if (child == 0) {
+    usleep(200 * 1000);
+    _exit(0);
+  }
+  close(std::exchange(m_writer, -1));
+  bool othersHeldOff = false;
+  fileedit::SetBeforeInstallForTesting([&] {
+    const int other = open(m_hosts.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    othersHeldOff = other < 0 && errno == EWOULDBLOCK;
+    if (other >= 0) close(other);
+  });
+  Content content(m_dir, kNew);
+  EXPECT_TRUE(m_edit.Replace(content.fd()).ok());
+  waitpid(child, nullptr, 0);
+  EXPECT_TRUE(othersHeldOff);
+  EXPECT_EQ(ReadBytes(m_hosts), kNew);
+}
+
+// A writer that keeps the file open longer is waited for a bounded time only; the rewrite then goes
+// on without the lease, and a line appended meanwhile stays behind the new content.
+TEST_F(FileEditInPlace, ALineAppendedDuringARewriteWithoutTheLeaseStays) {
+  const std::string line = "10.0.0.3 late.lan\n";
+  bool appended = false;
+  fileedit::SetBeforeInstallForTesting(
+      [&] { appended = write(m_writer, line.data(), line.size()) == static_cast<ssize_t>(line.size()); });
+  Content content(m_dir, kNew);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(m_edit.Replace(content.fd()).ok());
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(appended);
+  EXPECT_EQ(ReadBytes(m_hosts), kNew + line);
+  EXPECT_EQ(ReadBytes(m_etc + "/hosts.link"), kNew + line);
+  EXPECT_LT(took, std::chrono::seconds(3));
 }
 
 // Another edit that keeps the lock is waited for a bounded time only; then the edit fails and
