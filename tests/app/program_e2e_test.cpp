@@ -294,7 +294,17 @@ class ProgramE2eTest : public ::testing::Test {
     moveTo(p);
     EXPECT_TRUE(xdotool({"click", "1"}));
   }
-  void clickControl(const DluRect& control) { clickAt(onScreen(inWindow(control).center())); }
+  // A window manager takes the frame of a window that closed (the About box, a message box) off
+  // the screen in its own time, and a click meanwhile lands on the frame: the click waits until
+  // the pointer has come to the control with the main window under it.
+  void clickControl(const DluRect& control) {
+    const Point p = onScreen(inWindow(control).center());
+    moveTo(p);
+    EXPECT_TRUE(WaitUntil([&] {
+      return m_observer->pointer() == std::pair{p.x, p.y} && m_observer->pointerOver(m_window);
+    })) << "another window stays over the main window's control";
+    EXPECT_TRUE(xdotool({"click", "1"}));
+  }
   void key(const std::string& keys) { EXPECT_TRUE(xdotool({"key", keys})); }
 
   // A window's picture once it holds still: the same in two grabs 100 ms apart, with no tooltip or

@@ -201,6 +201,22 @@ std::pair<int, int> XObserver::pointer() {
   return {x, y};
 }
 
+bool XObserver::pointerOver(unsigned long window) {
+  // Down from the root through the windows that hold the pointer: frames, then their clients.
+  Window current = DefaultRootWindow(m_display);
+  for (int depth = 0; depth < 8; ++depth) {
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(m_display, current, &root, &child, &rootX, &rootY, &x, &y, &mask) || child == None) {
+      return false;
+    }
+    if (child == window) return true;
+    current = child;
+  }
+  return false;
+}
+
 std::vector<unsigned long> XObserver::viewableRootChildren(bool overrideRedirectOnly) {
   Window root = 0, parent = 0;
   Window* children = nullptr;

@@ -89,6 +89,9 @@ class XObserver {
   unsigned long rootWindow();
   // Where the server has the pointer, in root coordinates (XQueryPointer).
   std::pair<int, int> pointer();
+  // Whether the pointer is over `window` with no other window above it there: where a click now
+  // would go. A window manager's frame of a window that just closed can still lie over it.
+  bool pointerOver(unsigned long window);
 
  private:
   unsigned long createHandWindow(int x, int y);
