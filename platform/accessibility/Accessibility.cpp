@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "platform/accessibility/Tree.h"
+#include "platform/accessibility/accessibility_internal.h"
 #include "platform/accessibility/accessibility_testing.h"
-#include "platform/accessibility/layer_hooks.h"
 #include "platform/display/display.h"
-#include "platform/win32/resources/layer_hooks.h"
+#include "platform/win32/resources/resources_internal.h"
 
 #include <dlfcn.h>
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/accessibility/WindowFacts.h"
-#include "platform/win32/user/layer_hooks.h"
+#include "platform/win32/user/user_internal.h"
 
 namespace platform::accessibility {
 

@@ -8,7 +8,7 @@
 
 #include <utility>
 
-#include "platform/win32/user/layer_hooks.h"
+#include "platform/win32/user/user_internal.h"
 #include "platform/win32/windows.h"
 
 class CWnd;

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/accessibility/layer_hooks.h"
+#include "platform/accessibility/accessibility_internal.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/startup/DesktopStartup.h"
 #include "platform/startup/Elevation.h"
-#include "platform/win32/resources/layer_hooks.h"
 #include "platform/win32/resources/resources.h"
+#include "platform/win32/resources/resources_internal.h"
 
 extern "C" void __lsan_do_leak_check() __attribute__((weak));
 

@@ -1,5 +1,5 @@
 #include "platform/mfc/CButton.h"
-#include "platform/win32/controls/layer_hooks.h"
+#include "platform/win32/controls/controls_internal.h"
 
 BOOL CButton::Create(LPCTSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
   platform::controls::EnsureControlClasses();

@@ -3,7 +3,7 @@
 #include "platform/mfc/AfxState.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/mfc/CWinThread.h"
-#include "platform/win32/dialogs/layer_hooks.h"
+#include "platform/win32/dialogs/dialogs_internal.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "platform/mfc/CStatic.h"
-#include "platform/win32/controls/layer_hooks.h"
+#include "platform/win32/controls/controls_internal.h"
 
 BOOL CStatic::Create(LPCTSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
   platform::controls::EnsureControlClasses();

@@ -1,7 +1,7 @@
 #include "platform/mfc/CToolTipCtrl.h"
 
 #include "platform/mfc/CWinApp.h"
-#include "platform/win32/controls/layer_hooks.h"
+#include "platform/win32/controls/controls_internal.h"
 
 BOOL CToolTipCtrl::Create(CWnd* pParentWnd, DWORD dwStyle) {
   if (!pParentWnd || !pParentWnd->GetSafeHwnd()) return FALSE;

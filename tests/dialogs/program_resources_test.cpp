@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/win32/resources/layer_hooks.h"
+#include "platform/win32/resources/resources_internal.h"
 
 namespace {
 

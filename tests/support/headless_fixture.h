@@ -15,7 +15,7 @@
 #include "platform/display/headless/HeadlessBackend.h"
 #include "platform/win32/gdi/gdi.h"
 #include "platform/win32/gdi/surface.h"
-#include "platform/win32/user/layer_hooks.h"
+#include "platform/win32/user/user_internal.h"
 
 namespace uitest {
 

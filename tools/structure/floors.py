@@ -4,9 +4,9 @@
 Each source folder is a room on a floor. A room may include only rooms on its own floor or lower
 ones: the layer's floor (formats, the file edit, the runtime) knows nothing above it, the window
 layer knows nothing of MFC, and the layer knows nothing of the program. The program sees the layer
-only through its public surface: the umbrella headers and each module's own public header, never
-a folder's hooks for the layer or its seams for tests. Printed: each floor with its rooms and the
-rooms each one includes. Exit status 1 when an include goes up a floor or past the surface, with
+only through its public surface, the headers under platform/include (the build gives the
+program's targets no other way in; tests/tools/structure proves it). Printed: each floor with its
+rooms and the rooms each one includes. Exit status 1 when an include goes up a floor or past the surface, with
 the file and line that does it.
 
 Usage: floors.py [--check] [repository root]
@@ -22,7 +22,8 @@ FLOORS = [
     ("the floor: formats, the guarded file edit, the C runtime",
      ["platform/formats", "platform/fileedit", "platform/win32/crt"]),
     ("Win32 base: types, kernel, shell, DNS",
-     ["platform/win32/windef.h", "platform/win32/kernel", "platform/win32/shell", "platform/win32/dnsapi"]),
+     ["platform/win32/windef.h", "platform/win32/winerror.h", "platform/win32/styles.h", "platform/win32/kernel",
+      "platform/win32/shell", "platform/win32/dnsapi"]),
     ("drawing", ["platform/win32/gdi"]),
     ("the display seam and its backends; the start-up that opens one",
      ["platform/display", "platform/startup"]),
@@ -40,9 +41,10 @@ FLOORS = [
     ("the application", ["app"]),
     ("build tools and packaging", ["tools", "packaging"]),
 ]
-# The headers of the layer that the program's rooms may include: one public header a module.
 PROGRAM_ROOMS = ["app", "blocking", "controls", "dialogs", "update"]
-PUBLIC_SURFACE = re.compile(r"platform/(mfc\.h|win32/windows\.h|win32/(\w+)/\2\.h|fileedit/fileedit\.h)$")
+# The layer's public surface, the only layer headers the program's rooms may include. A header
+# there belongs to the room of the same path without this prefix.
+PUBLIC_FOLDER = "platform/include/"
 
 SOURCE_FOLDERS = ["platform", "controls", "blocking", "update", "dialogs", "app", "tools", "packaging"]
 SUFFIXES = (".h", ".hpp", ".cpp", ".c")
@@ -51,6 +53,8 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 def room_of(path):
     """The room holding a repository-relative path: the longest matching room, or None."""
+    if path.startswith(PUBLIC_FOLDER):
+        path = path[len(PUBLIC_FOLDER):]
     best = None
     for floor, (_, rooms) in enumerate(FLOORS):
         for room in rooms:
@@ -60,8 +64,9 @@ def room_of(path):
 
 
 def resolve(root, including, name):
-    """The repository-relative path an include names: beside the including file, else from the root."""
-    for base in (os.path.dirname(including), ""):
+    """The repository-relative path an include names: beside the including file, else from the root or
+    the layer's public folder."""
+    for base in (os.path.dirname(including), "", PUBLIC_FOLDER):
         candidate = os.path.normpath(os.path.join(base, name))
         if os.path.isfile(os.path.join(root, candidate)):
             return candidate
@@ -98,7 +103,7 @@ def main(argv):
             upwards.append(f"{path}:{number}: {source[1]} (floor {source[0]}) includes {target} "
                            f"(floor {included[0]})")
         elif (source[1].split("/")[0] in PROGRAM_ROOMS and target.startswith("platform/")
-              and not PUBLIC_SURFACE.match(target)):
+              and not target.startswith(PUBLIC_FOLDER)):
             upwards.append(f"{path}:{number}: the program's {source[1]} includes {target}, "
                            "which is not the layer's public surface")
     if not check:

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/win32/controls/ControlState.h"
-#include "platform/win32/controls/layer_hooks.h"
+#include "platform/win32/controls/controls_internal.h"
 
 namespace platform::controls {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/resources/resources.h"
 #include "platform/win32/controls/ControlState.h"
 #include "platform/win32/gdi/surface.h"
-#include "platform/win32/user/layer_hooks.h"
+#include "platform/win32/resources/resources.h"
+#include "platform/win32/user/user_internal.h"
 
 namespace platform::controls::detail {
 

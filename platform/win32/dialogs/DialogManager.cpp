@@ -5,13 +5,13 @@
 #include <mutex>
 #include <string>
 
+#include "platform/win32/controls/controls_internal.h"
 #include "platform/win32/dialogs/DialogState.h"
 #include "platform/win32/dialogs/Template.h"
+#include "platform/win32/dialogs/dialogs_internal.h"
 #include "platform/win32/gdi/gdi.h"
 #include "platform/win32/gdi/surface.h"
 #include "platform/win32/kernel/kernel.h"
-#include "platform/win32/controls/layer_hooks.h"
-#include "platform/win32/dialogs/layer_hooks.h"
 
 namespace platform::dialogs::detail {
 

@@ -8,7 +8,7 @@
 
 #include "platform/win32/dialogs/dialogs.h"
 #include "platform/win32/gdi/gdi.h"
-#include "platform/win32/user/layer_hooks.h"
+#include "platform/win32/user/user_internal.h"
 
 namespace platform::dialogs::detail {
 

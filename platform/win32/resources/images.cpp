@@ -7,12 +7,12 @@
 #include "platform/formats/bmp_reader.h"
 #include "platform/formats/dib.h"
 #include "platform/formats/ico_reader.h"
-#include "platform/win32/resources/resources.h"
-#include "platform/win32/resources/registry.h"
 #include "platform/win32/gdi/gdi.h"
 #include "platform/win32/gdi/surface.h"
+#include "platform/win32/resources/registry.h"
+#include "platform/win32/resources/resources.h"
+#include "platform/win32/resources/resources_internal.h"
 #include "platform/win32/user/user.h"
-#include "platform/win32/resources/layer_hooks.h"
 
 namespace platform::rc {
 

@@ -1,9 +1,9 @@
 #include <cctype>
 #include <string>
 
-#include "platform/win32/resources/resources.h"
 #include "platform/win32/resources/registry.h"
-#include "platform/win32/resources/layer_hooks.h"
+#include "platform/win32/resources/resources.h"
+#include "platform/win32/resources/resources_internal.h"
 
 namespace platform::rc {
 

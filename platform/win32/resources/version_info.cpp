@@ -3,9 +3,9 @@
 
 #include "platform/formats/dib.h"
 #include "platform/formats/text_encoding.h"
-#include "platform/win32/resources/resources.h"
 #include "platform/win32/resources/registry.h"
-#include "platform/win32/resources/layer_hooks.h"
+#include "platform/win32/resources/resources.h"
+#include "platform/win32/resources/resources_internal.h"
 
 namespace platform::rc {
 

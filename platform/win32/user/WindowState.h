@@ -16,7 +16,7 @@
 
 #include "platform/display/display.h"
 #include "platform/win32/gdi/surface.h"
-#include "platform/win32/user/layer_hooks.h"
+#include "platform/win32/user/user_internal.h"
 
 namespace platform::user::detail {
 

@@ -6,7 +6,7 @@
 
 #include "headless_fixture.h"
 #include "platform/win32/controls/controls.h"
-#include "platform/win32/controls/layer_hooks.h"
+#include "platform/win32/controls/controls_internal.h"
 
 #include "platform/accessibility/accessibility_testing.h"
 

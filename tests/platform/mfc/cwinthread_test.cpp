@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/mfc/afxwin.h"
-#include "platform/win32/user/layer_hooks.h"
+#include "platform/win32/user/user_internal.h"
 
 namespace {
 

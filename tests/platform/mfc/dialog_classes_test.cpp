@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "headless_fixture.h"
-#include "script.h"
 #include "dialog_classes_test.h"
+#include "headless_fixture.h"
 #include "platform/mfc/afxwin.h"
-#include "platform/win32/controls/layer_hooks.h"
+#include "platform/win32/controls/controls_internal.h"
+#include "script.h"
 
 namespace {
 

@@ -185,8 +185,8 @@ class CbrcTool : public ::testing::Test {
   // Runs cbrc on `script`; returns its exit status, with its messages in m_messages.
   int run(const std::string& script) {
     const fs::path log = m_dir / "messages.txt";
-    const std::string command = std::string("'") + CBRC_PATH + "' --cpp '" + CB_C_COMPILER + "' -I '" +
-                                RC_INCLUDE_DIR + "' -o '" + (m_dir / "out.cpp").string() + "' --depfile '" +
+    const std::string command = std::string("'") + CBRC_PATH + "' --cpp '" + CB_C_COMPILER + "' " +
+                                RC_INCLUDE_ARGS + " -o '" + (m_dir / "out.cpp").string() + "' --depfile '" +
                                 (m_dir / "out.d").string() + "' '" + (m_dir / script).string() + "' >'" +
                                 log.string() + "' 2>&1";
     const int status = std::system(command.c_str());

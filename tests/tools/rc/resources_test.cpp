@@ -9,13 +9,13 @@
 #include "fixtures.h"
 #include "library_resources.h"
 #include "platform/formats/ico_reader.h"
-#include "platform/win32/resources/resource_table.h"
-#include "platform/win32/resources/resources.h"
 #include "platform/win32/gdi/gdi.h"
 #include "platform/win32/gdi/surface.h"
+#include "platform/win32/resources/resource_table.h"
+#include "platform/win32/resources/resources.h"
+#include "platform/win32/resources/resources_internal.h"
 #include "platform/win32/user/user.h"
 #include "resource.h"
-#include "platform/win32/resources/layer_hooks.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "dialog_script.h"
+#include "platform/win32/dialogs/dialogs_internal.h"
 #include "platform/win32/resources/resources.h"
 #include "resource.h"
-#include "platform/win32/dialogs/layer_hooks.h"
 
 namespace {
 

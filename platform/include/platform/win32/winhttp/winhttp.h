@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/win32/windef.h"
+#include "platform/win32/winerror.h"
 
 using HINTERNET = LPVOID;
 using INTERNET_PORT = WORD;
@@ -39,23 +40,6 @@ inline constexpr DWORD WINHTTP_FLAG_ASYNC = 0x10000000;
 inline constexpr DWORD WINHTTP_FLAG_SECURE = 0x00800000;
 inline constexpr DWORD WINHTTP_FLAG_BYPASS_PROXY_CACHE = 0x00000100;
 inline constexpr DWORD WINHTTP_FLAG_REFRESH = WINHTTP_FLAG_BYPASS_PROXY_CACHE;
-
-// Error codes, as GetLastError reports them after a call failed.
-inline constexpr DWORD ERROR_INVALID_HANDLE = 6;
-inline constexpr DWORD ERROR_NOT_SUPPORTED = 50;
-inline constexpr DWORD ERROR_WINHTTP_TIMEOUT = 12002;
-inline constexpr DWORD ERROR_WINHTTP_INTERNAL_ERROR = 12004;
-inline constexpr DWORD ERROR_WINHTTP_INVALID_URL = 12005;
-inline constexpr DWORD ERROR_WINHTTP_UNRECOGNIZED_SCHEME = 12006;
-inline constexpr DWORD ERROR_WINHTTP_NAME_NOT_RESOLVED = 12007;
-inline constexpr DWORD ERROR_WINHTTP_OPERATION_CANCELLED = 12017;
-inline constexpr DWORD ERROR_WINHTTP_INCORRECT_HANDLE_TYPE = 12018;
-inline constexpr DWORD ERROR_WINHTTP_INCORRECT_HANDLE_STATE = 12019;
-inline constexpr DWORD ERROR_WINHTTP_CANNOT_CONNECT = 12029;
-inline constexpr DWORD ERROR_WINHTTP_CONNECTION_ERROR = 12030;
-inline constexpr DWORD ERROR_WINHTTP_INVALID_SERVER_RESPONSE = 12152;
-inline constexpr DWORD ERROR_WINHTTP_REDIRECT_FAILED = 12156;
-inline constexpr DWORD ERROR_WINHTTP_SECURE_FAILURE = 12175;
 
 // Every function below fails (NULL or FALSE) with the reason in GetLastError: ERROR_INVALID_HANDLE
 // for a handle that was closed or never existed, ERROR_WINHTTP_INCORRECT_HANDLE_TYPE for a handle

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/win32/windef.h"
+#include "platform/win32/winerror.h"
 #include "platform/win32/kernel/kernel.h"
 #include "platform/win32/shell/shell.h"
 #include "platform/win32/dnsapi/dnsapi.h"

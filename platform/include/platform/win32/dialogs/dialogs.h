@@ -4,29 +4,8 @@
 #pragma once
 
 #include "platform/win32/controls/controls.h"
+#include "platform/win32/styles.h"
 #include "platform/win32/user/user.h"
-
-// Dialog box command IDs (also MessageBox results).
-inline constexpr int IDOK = 1;
-inline constexpr int IDCANCEL = 2;
-inline constexpr int IDABORT = 3;
-inline constexpr int IDRETRY = 4;
-inline constexpr int IDIGNORE = 5;
-inline constexpr int IDYES = 6;
-inline constexpr int IDNO = 7;
-
-// Dialog styles.
-inline constexpr DWORD DS_ABSALIGN = 0x0001;
-inline constexpr DWORD DS_FIXEDSYS = 0x0008;
-inline constexpr DWORD DS_SETFONT = 0x0040;
-inline constexpr DWORD DS_SHELLFONT = 0x0048;  // DS_SETFONT | DS_FIXEDSYS
-inline constexpr DWORD DS_MODALFRAME = 0x0080;
-inline constexpr DWORD DS_NOIDLEMSG = 0x0100;
-inline constexpr DWORD DS_SETFOREGROUND = 0x0200;
-inline constexpr DWORD DS_CONTROL = 0x0400;
-inline constexpr DWORD DS_CENTER = 0x0800;
-inline constexpr DWORD DS_CENTERMOUSE = 0x1000;
-inline constexpr DWORD DS_CONTEXTHELP = 0x2000;
 
 // Default push button messages.
 inline constexpr UINT DM_GETDEFID = WM_USER + 0;

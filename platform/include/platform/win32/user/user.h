@@ -1,11 +1,13 @@
 // The window half of the Win32 subset: window classes and windows, messages and message loops,
 // timers, painting, mouse and keyboard input, focus, capture and cursors. Names, signatures and
 // values are those of the Win32 API; the narrow (A) functions also go by their plain names, as in an
-// ANSI build. The layer's own calls, which the program never sees, are in layer_hooks.h.
+// ANSI build. The layer's own calls, which the program never sees, are in user_internal.h.
 #pragma once
 
+#include "platform/win32/styles.h"
 #include "platform/win32/user/rect.h"
 #include "platform/win32/windef.h"
+#include "platform/win32/winerror.h"
 
 // ---------------------------------------------------------------------------------------------
 // Window messages
@@ -328,50 +330,7 @@ using LPTRACKMOUSEEVENT = TRACKMOUSEEVENT*;
 #define IDC_HAND MAKEINTRESOURCEA(32649)
 
 // ---------------------------------------------------------------------------------------------
-// Window styles
-
-inline constexpr DWORD WS_OVERLAPPED = 0x00000000;
-inline constexpr DWORD WS_TILED = WS_OVERLAPPED;
-inline constexpr DWORD WS_POPUP = 0x80000000;
-inline constexpr DWORD WS_CHILD = 0x40000000;
-inline constexpr DWORD WS_CHILDWINDOW = WS_CHILD;
-inline constexpr DWORD WS_MINIMIZE = 0x20000000;
-inline constexpr DWORD WS_ICONIC = WS_MINIMIZE;
-inline constexpr DWORD WS_VISIBLE = 0x10000000;
-inline constexpr DWORD WS_DISABLED = 0x08000000;
-inline constexpr DWORD WS_CLIPSIBLINGS = 0x04000000;
-inline constexpr DWORD WS_CLIPCHILDREN = 0x02000000;
-inline constexpr DWORD WS_MAXIMIZE = 0x01000000;
-inline constexpr DWORD WS_CAPTION = 0x00C00000;  // WS_BORDER | WS_DLGFRAME
-inline constexpr DWORD WS_BORDER = 0x00800000;
-inline constexpr DWORD WS_DLGFRAME = 0x00400000;
-inline constexpr DWORD WS_VSCROLL = 0x00200000;
-inline constexpr DWORD WS_HSCROLL = 0x00100000;
-inline constexpr DWORD WS_SYSMENU = 0x00080000;
-inline constexpr DWORD WS_THICKFRAME = 0x00040000;
-inline constexpr DWORD WS_SIZEBOX = WS_THICKFRAME;
-inline constexpr DWORD WS_GROUP = 0x00020000;
-inline constexpr DWORD WS_TABSTOP = 0x00010000;
-inline constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
-inline constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
-inline constexpr DWORD WS_OVERLAPPEDWINDOW =
-    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
-inline constexpr DWORD WS_POPUPWINDOW = WS_POPUP | WS_BORDER | WS_SYSMENU;
-
-inline constexpr DWORD WS_EX_DLGMODALFRAME = 0x00000001;
-inline constexpr DWORD WS_EX_NOPARENTNOTIFY = 0x00000004;
-inline constexpr DWORD WS_EX_TOPMOST = 0x00000008;
-inline constexpr DWORD WS_EX_ACCEPTFILES = 0x00000010;
-inline constexpr DWORD WS_EX_TRANSPARENT = 0x00000020;
-inline constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
-inline constexpr DWORD WS_EX_WINDOWEDGE = 0x00000100;
-inline constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
-inline constexpr DWORD WS_EX_CONTEXTHELP = 0x00000400;
-inline constexpr DWORD WS_EX_CONTROLPARENT = 0x00010000;
-inline constexpr DWORD WS_EX_STATICEDGE = 0x00020000;
-inline constexpr DWORD WS_EX_APPWINDOW = 0x00040000;
-inline constexpr DWORD WS_EX_LAYERED = 0x00080000;
-inline constexpr DWORD WS_EX_NOACTIVATE = 0x08000000;
+// Window styles: in styles.h, which the resource compiler reads too.
 
 // Class styles.
 inline constexpr UINT CS_VREDRAW = 0x0001;
@@ -424,35 +383,7 @@ struct DRAWITEMSTRUCT {
 };
 using LPDRAWITEMSTRUCT = DRAWITEMSTRUCT*;
 
-// Button styles, messages, notifications and states.
-inline constexpr DWORD BS_PUSHBUTTON = 0x00000000;
-inline constexpr DWORD BS_DEFPUSHBUTTON = 0x00000001;
-inline constexpr DWORD BS_CHECKBOX = 0x00000002;
-inline constexpr DWORD BS_AUTOCHECKBOX = 0x00000003;
-inline constexpr DWORD BS_RADIOBUTTON = 0x00000004;
-inline constexpr DWORD BS_3STATE = 0x00000005;
-inline constexpr DWORD BS_AUTO3STATE = 0x00000006;
-inline constexpr DWORD BS_GROUPBOX = 0x00000007;
-inline constexpr DWORD BS_USERBUTTON = 0x00000008;
-inline constexpr DWORD BS_AUTORADIOBUTTON = 0x00000009;
-inline constexpr DWORD BS_PUSHBOX = 0x0000000A;
-inline constexpr DWORD BS_OWNERDRAW = 0x0000000B;
-inline constexpr DWORD BS_TYPEMASK = 0x0000000F;
-inline constexpr DWORD BS_LEFTTEXT = 0x00000020;
-inline constexpr DWORD BS_RIGHTBUTTON = BS_LEFTTEXT;
-inline constexpr DWORD BS_ICON = 0x00000040;
-inline constexpr DWORD BS_BITMAP = 0x00000080;
-inline constexpr DWORD BS_LEFT = 0x00000100;
-inline constexpr DWORD BS_RIGHT = 0x00000200;
-inline constexpr DWORD BS_CENTER = 0x00000300;
-inline constexpr DWORD BS_TOP = 0x00000400;
-inline constexpr DWORD BS_BOTTOM = 0x00000800;
-inline constexpr DWORD BS_VCENTER = 0x00000C00;
-inline constexpr DWORD BS_PUSHLIKE = 0x00001000;
-inline constexpr DWORD BS_MULTILINE = 0x00002000;
-inline constexpr DWORD BS_NOTIFY = 0x00004000;
-inline constexpr DWORD BS_FLAT = 0x00008000;
-
+// Button messages, notifications and states (the styles are in styles.h).
 inline constexpr UINT BM_GETCHECK = 0x00F0;
 inline constexpr UINT BM_SETCHECK = 0x00F1;
 inline constexpr UINT BM_GETSTATE = 0x00F2;
@@ -481,27 +412,7 @@ inline constexpr UINT BST_PUSHED = 0x0004;
 inline constexpr UINT BST_FOCUS = 0x0008;
 inline constexpr UINT BST_HOT = 0x0200;
 
-// Static control styles, messages and notifications.
-inline constexpr DWORD SS_LEFT = 0x00000000;
-inline constexpr DWORD SS_CENTER = 0x00000001;
-inline constexpr DWORD SS_RIGHT = 0x00000002;
-inline constexpr DWORD SS_ICON = 0x00000003;
-inline constexpr DWORD SS_SIMPLE = 0x0000000B;
-inline constexpr DWORD SS_LEFTNOWORDWRAP = 0x0000000C;
-inline constexpr DWORD SS_OWNERDRAW = 0x0000000D;
-inline constexpr DWORD SS_BITMAP = 0x0000000E;
-inline constexpr DWORD SS_ETCHEDHORZ = 0x00000010;
-inline constexpr DWORD SS_ETCHEDVERT = 0x00000011;
-inline constexpr DWORD SS_ETCHEDFRAME = 0x00000012;
-inline constexpr DWORD SS_TYPEMASK = 0x0000001F;
-inline constexpr DWORD SS_REALSIZECONTROL = 0x00000040;
-inline constexpr DWORD SS_NOPREFIX = 0x00000080;
-inline constexpr DWORD SS_NOTIFY = 0x00000100;
-inline constexpr DWORD SS_CENTERIMAGE = 0x00000200;
-inline constexpr DWORD SS_REALSIZEIMAGE = 0x00000800;
-inline constexpr DWORD SS_SUNKEN = 0x00001000;
-inline constexpr DWORD SS_ENDELLIPSIS = 0x00004000;
-
+// Static control messages and notifications (the styles are in styles.h).
 inline constexpr UINT STM_SETIMAGE = 0x0172;
 inline constexpr UINT STM_GETIMAGE = 0x0173;
 inline constexpr WORD STN_CLICKED = 0;
@@ -714,11 +625,6 @@ inline constexpr UINT QS_PAINT = 0x0020;
 inline constexpr UINT QS_SENDMESSAGE = 0x0040;
 inline constexpr UINT QS_INPUT = QS_MOUSE | QS_KEY;
 inline constexpr UINT QS_ALLINPUT = QS_INPUT | QS_POSTMESSAGE | QS_TIMER | QS_PAINT | QS_SENDMESSAGE;
-
-// Errors this part of the layer reports through SetLastError.
-inline constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
-inline constexpr DWORD ERROR_CANNOT_FIND_WND_CLASS = 1407;
-inline constexpr DWORD ERROR_CLASS_ALREADY_EXISTS = 1410;
 
 // ---------------------------------------------------------------------------------------------
 // Window classes and windows
