@@ -278,10 +278,9 @@ TEST_F(WaylandDesktopTest, WhenTheDesktopEndsTheProgramEndsWithIt) {
   EXPECT_EQ(*status, 1);
 }
 
-// Set aside: about one run in four, even on a quiet machine, the click on the action button brings
-// no message box, though the pointer stood over the button in XWayland before the press. Where the
-// press goes is not known yet; the case runs by hand with --gtest_also_run_disabled_tests.
-TEST_F(WaylandDesktopTest, DISABLED_OnTheCompositorsSeatAClickBlocksAndEscapeEnds) {
+// weston places the window where it likes, now at the place the program asked for, now at its own,
+// and moves its frame there without telling the window: the click lands on the button either way.
+TEST_F(WaylandDesktopTest, OnTheCompositorsSeatAClickBlocksAndEscapeEnds) {
   ASSERT_NO_FATAL_FAILURE(startDesktop(Backend::NestedOnXvfb));
   expectCookieRequired();
   ASSERT_NO_FATAL_FAILURE(startProgram());

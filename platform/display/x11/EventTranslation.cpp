@@ -163,6 +163,8 @@ void X11Backend::Impl::translatePointer(XEvent& ev) {
     case MotionNotify: {
       XSurface* s = findWindow(ev.xmotion.window);
       if (!s) return;
+      learnPlace(*s, ev, {ev.xmotion.x, ev.xmotion.y}, {ev.xmotion.x_root, ev.xmotion.y_root},
+                 ev.xmotion.state);
       e.kind = kMouseMove;
       e.surface = s->id;
       e.screen = {ev.xmotion.x_root, ev.xmotion.y_root};
@@ -174,6 +176,8 @@ void X11Backend::Impl::translatePointer(XEvent& ev) {
       // where the pointer is as Windows reports it: with a mouse move.
       XSurface* s = findWindow(ev.xcrossing.window);
       if (!s || ev.xcrossing.mode != NotifyNormal || ev.xcrossing.detail == NotifyInferior) return;
+      learnPlace(*s, ev, {ev.xcrossing.x, ev.xcrossing.y}, {ev.xcrossing.x_root, ev.xcrossing.y_root},
+                 ev.xcrossing.state);
       e.kind = kMouseMove;
       e.surface = s->id;
       e.screen = {ev.xcrossing.x_root, ev.xcrossing.y_root};
@@ -197,6 +201,8 @@ void X11Backend::Impl::translatePointer(XEvent& ev) {
     case ButtonRelease: {
       XSurface* s = findWindow(ev.xbutton.window);
       if (!s) return;
+      learnPlace(*s, ev, {ev.xbutton.x, ev.xbutton.y}, {ev.xbutton.x_root, ev.xbutton.y_root},
+                 ev.xbutton.state);
       const bool press = ev.type == ButtonPress;
       e.surface = s->id;
       e.screen = {ev.xbutton.x_root, ev.xbutton.y_root};
@@ -234,6 +240,28 @@ void X11Backend::Impl::translatePointer(XEvent& ev) {
   if (e.surface == lastMoveSurface && e.screen.x == lastMove.x && e.screen.y == lastMove.y) return;
   lastMoveSurface = e.surface;
   lastMove = e.screen;
+  push(e);
+}
+
+// A window manager moves a window by moving the frame it put the window in. It should tell the
+// window where it went with a synthetic ConfigureNotify, but not every one does: weston's, which
+// places the windows of XWayland, moves its frames without a word. Every pointer event says where
+// the window really is, as the pointer's place on the screen less its place in the window; where
+// that disagrees with the layer's rectangle, the desktop moved the window, and the layer learns it
+// before the input is placed by it. Not while a button is held or the layer holds the pointer:
+// the layer may then be dragging the window itself, faster than a window manager carries the
+// moves out, and the pointer would find the window a move or two behind. Nor from an event older
+// than the layer's latest move, which shows the place the window has just left.
+void X11Backend::Impl::learnPlace(XSurface& s, const XEvent& ev, POINT inWindow, POINT onScreen,
+                                  unsigned buttons) {
+  if (grab != 0 || (buttons & kButtonMasks) || ev.xany.serial < s.moveSerial) return;
+  const POINT origin{onScreen.x - inWindow.x, onScreen.y - inWindow.y};
+  if (origin.x == s.rect.left && origin.y == s.rect.top) return;
+  s.rect = {origin.x, origin.y, origin.x + widthOf(s.rect), origin.y + heightOf(s.rect)};
+  Event e;
+  e.kind = kConfigured;
+  e.surface = s.id;
+  e.rect = s.rect;
   push(e);
 }
 
@@ -363,7 +391,8 @@ void X11Backend::Impl::translateConfigure(XSurface& s, const XConfigureEvent& ev
                           [&](const RECT& r) { return sameRect(r, rect); });
   if (own != s.requestedRects.end()) {
     s.requestedRects.erase(s.requestedRects.begin(), own + 1);
-    return;
+    // The echo of the latest move is news only if the layer learnt of another place meanwhile.
+    if (!s.requestedRects.empty() || sameRect(rect, s.rect)) return;
   }
   if (sameRect(rect, s.rect)) return;
   s.rect = rect;

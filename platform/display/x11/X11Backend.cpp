@@ -271,6 +271,7 @@ void X11Backend::moveResize(SurfaceId id, const RECT& screenRect) {
   s->requestedRects.push_back(screenRect);
   if (s->requestedRects.size() > 64) s->requestedRects.pop_front();
   if (s->kind == SurfaceKind::Normal) setFixedSizeHints(d.display, s->window, screenRect);
+  s->moveSerial = NextRequest(d.display);
   XMoveResizeWindow(d.display, s->window, screenRect.left, screenRect.top,
                     static_cast<unsigned>(widthOf(screenRect)), static_cast<unsigned>(heightOf(screenRect)));
 }

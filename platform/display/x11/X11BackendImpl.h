@@ -42,6 +42,7 @@ struct XSurface {
   bool focusWhenMapped = false;
   WindowSharedImage sharedImage;
   std::deque<RECT> requestedRects;  // recent moves of the layer, to tell their echoes apart
+  unsigned long moveSerial = 0;     // the request of the layer's latest move
 };
 
 }  // namespace detail
@@ -121,6 +122,7 @@ struct X11Backend::Impl {
   void drain();
   void translate(XEvent& ev);
   void translatePointer(XEvent& ev);
+  void learnPlace(detail::XSurface& s, const XEvent& ev, POINT inWindow, POINT onScreen, unsigned buttons);
   void translateKey(XEvent& ev);
   void translateFocus(XEvent& ev);
   std::uint32_t heldModifiers();

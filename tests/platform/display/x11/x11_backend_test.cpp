@@ -438,6 +438,116 @@ TEST_F(X11BackendTest, DesktopUnmappingAndMappingAreIconifiedAndRestored) {
   EXPECT_TRUE(coversWhole(collect(), id, 200, 150) || coversWhole(m_seen, id, 200, 150));
 }
 
+// A window manager that puts the window into a frame of its own and later moves the frame without
+// telling the window (as weston's does for XWayland): the first pointer event over the window
+// brings its true place, before the input itself, which the layer places by it.
+TEST_F(X11BackendTest, FrameMovedWithoutNoticeIsLearntFromThePointer) {
+  const SurfaceId id = m_backend->createSurface(SurfaceKind::Normal, {100, 100, 300, 250});
+  Display* const x = dpy();
+  const Window frame = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 400, 400, 0, 0, 0);
+  XMapWindow(x, frame);
+  XReparentWindow(x, window(id), frame, 100, 100);
+  XSync(x, False);
+  m_backend->show(id, true);
+  ASSERT_TRUE(waitForKind(kExpose, id));
+  XMoveWindow(x, frame, 250, 150);
+  XSync(x, False);
+  collect(100ms);
+
+  ASSERT_TRUE(xdotool({"mousemove", "400", "300"}));
+  ASSERT_TRUE(xdotool({"click", "1"}));
+  ASSERT_TRUE(waitForKind(EventKind::ButtonUp, id));
+  const auto at = [&](EventKind kind) {
+    return std::find_if(m_seen.begin(), m_seen.end(), [&](const Event& e) { return e.kind == kind; });
+  };
+  const auto moved = at(EventKind::Configured);
+  ASSERT_NE(moved, m_seen.end()) << "the layer never learnt where the window went";
+  EXPECT_EQ(moved->surface, id);
+  EXPECT_TRUE(moved->rect.left == 350 && moved->rect.top == 250 && moved->rect.right == 550 &&
+              moved->rect.bottom == 400)
+      << moved->rect.left << "," << moved->rect.top << " " << moved->rect.right << "," << moved->rect.bottom;
+  const auto down = at(EventKind::ButtonDown);
+  ASSERT_NE(down, m_seen.end());
+  EXPECT_LT(moved, down) << "the press came before the window's new place";
+  EXPECT_EQ(down->screen.x, 400);
+  EXPECT_EQ(down->screen.y, 300);
+}
+
+// Pointer events that were waiting when the layer moved the window show the place it left: they
+// do not take the window back there.
+TEST_F(X11BackendTest, PointerEventsFromBeforeTheLayersOwnMoveDoNotUndoIt) {
+  const SurfaceId id = shownSurface({100, 100, 300, 250});
+  collect(100ms);
+  ASSERT_TRUE(xdotool({"mousemove", "150", "160"}));
+  m_backend->moveResize(id, {400, 300, 600, 450});
+  bool entered = false;
+  for (const Event& e : collect()) {
+    entered = entered || (e.kind == EventKind::MouseMove && e.screen.x == 150);
+    EXPECT_FALSE(e.kind == EventKind::Configured && e.rect.left == 100) << "moved back to the old place";
+  }
+  EXPECT_TRUE(entered) << "the pointer never reached the window at its old place";
+}
+
+// A window manager that carries out the layer's move a while after the pointer found the window
+// still at its old place: the layer follows the window to the place it asked for.
+TEST_F(X11BackendTest, OwnMoveCarriedOutLateByTheWindowManagerIsFollowed) {
+  const SurfaceId id = shownSurface({100, 100, 300, 250});
+  Display* const x = dpy();
+  XSelectInput(x, DefaultRootWindow(x), SubstructureRedirectMask);
+  XSync(x, False);
+  m_backend->moveResize(id, {400, 300, 600, 450});
+  sync();
+  collect(100ms);
+  ASSERT_TRUE(xdotool({"mousemove", "150", "160"}));
+  const auto placed = [&](LONG left) {
+    return waitFor([&](const Event& e) {
+      return e.kind == EventKind::Configured && e.surface == id && e.rect.left == left;
+    });
+  };
+  ASSERT_TRUE(placed(100)) << "the pointer did not show the window at its old place";
+  XMoveWindow(x, window(id), 400, 300);
+  XSync(x, False);
+  EXPECT_TRUE(placed(400)) << "the layer stayed at the old place";
+}
+
+// While a button is held or the layer holds the pointer (dragging a window), the layer's own moves
+// follow each other faster than a window manager carries them out: the pointer, finding the window
+// where the manager has it yet, does not take it back there.
+class HeldPointerTest : public X11BackendTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HeldPointerTest, OwnMoveIsNotUndoneByTheWindowManagersLag) {
+  const bool byButton = GetParam();
+  const SurfaceId id = shownSurface({100, 100, 300, 250});
+  const auto movedTo = [&](int x) {
+    return waitFor([&](const Event& e) { return e.kind == EventKind::MouseMove && e.screen.x == x; });
+  };
+  ASSERT_TRUE(xdotool({"mousemove", "150", "160"}));
+  ASSERT_TRUE(movedTo(150));
+  if (byButton) {
+    ASSERT_TRUE(xdotool({"mousedown", "1"}));
+    ASSERT_TRUE(waitForKind(EventKind::ButtonDown, id));
+  } else {
+    m_backend->grabPointer(id);
+  }
+  Display* const x = dpy();
+  XSelectInput(x, DefaultRootWindow(x), SubstructureRedirectMask);
+  XSync(x, False);
+  m_backend->moveResize(id, {400, 300, 600, 450});
+  sync();
+  m_seen.clear();
+  ASSERT_TRUE(xdotool({"mousemove", "170", "180"}));
+  ASSERT_TRUE(movedTo(170));
+  for (const Event& e : m_seen) {
+    EXPECT_FALSE(e.kind == EventKind::Configured && e.rect.left == 100) << "moved back to the old place";
+  }
+  if (byButton) {
+    EXPECT_TRUE(xdotool({"mouseup", "1"}));
+  }
+  m_backend->grabPointer(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ButtonAndGrab, HeldPointerTest, ::testing::Values(true, false));
+
 // ---------------------------------------------------------------------------------------------
 // Waiting
 
