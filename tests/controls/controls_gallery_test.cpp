@@ -155,8 +155,8 @@ TEST_F(GalleryTest, WritesEveryStateOfButtonsAndLinks) {
   }
   const std::string path = std::string(CB_GALLERY_DIR) + "/shade_controls_gallery.png";
   ASSERT_TRUE(platform::gdi::WritePng(gallery, path.c_str())) << path;
-  EXPECT_TRUE(test_support::MatchesReference(path, CB_REFERENCE_DIR "/shade_controls_gallery.png",
-                                             test_support::kTextTolerance));
+  EXPECT_TRUE(testsupport::MatchesReference(path, CB_REFERENCE_DIR "/shade_controls_gallery.png",
+                                             testsupport::kTextTolerance));
   // The pictures differ between the states that are meant to look different.
   EXPECT_NE(cells[0][0].pixels, cells[0][1].pixels);  // hover
   EXPECT_NE(cells[0][0].pixels, cells[0][2].pixels);  // pressed

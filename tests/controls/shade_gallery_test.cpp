@@ -55,7 +55,7 @@ TEST(ShadeGallery, EveryStyleAtDialogSize) {
     }
     const std::string name = std::string(s.name) + ".png";
     ASSERT_TRUE(platform::gdi::WritePng(picture, (dir / name).c_str()));
-    EXPECT_TRUE(test_support::MatchesReference(dir / name, std::string(CB_REFERENCE_DIR "/") + name));
+    EXPECT_TRUE(testsupport::MatchesReference(dir / name, std::string(CB_REFERENCE_DIR "/") + name));
   }
 }
 

@@ -11,7 +11,7 @@
 #include "platform/formats/picture.h"
 #include "platform/win32/gdi/surface.h"
 
-namespace test_support {
+namespace testsupport {
 namespace {
 
 bool UpdateRequested() {
@@ -103,4 +103,4 @@ void WriteDifference(const platform::rc::Picture& actual, const std::vector<bool
          << "); see " << diffPath << ". A change made on purpose: run again with CB_UPDATE_REFERENCES=1.";
 }
 
-}  // namespace test_support
+}  // namespace testsupport

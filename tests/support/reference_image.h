@@ -10,7 +10,7 @@
 
 #include <string>
 
-namespace test_support {
+namespace testsupport {
 
 struct ImageTolerance {
   // Channels (alpha included) that differ by at most this much count as equal.
@@ -28,4 +28,4 @@ inline constexpr ImageTolerance kTextTolerance{8, 0.005};
 ::testing::AssertionResult MatchesReference(const std::string& actualPath, const std::string& referencePath,
                                             ImageTolerance tolerance = {});
 
-}  // namespace test_support
+}  // namespace testsupport

@@ -23,11 +23,11 @@ std::string GalleryPath(const char* name) {
 // Writes the canvas and compares it with its reference; also writes a copy enlarged `zoom` times
 // for looking at single pixels.
 void Save(const Canvas& canvas, const char* name, int zoom = 1,
-          test_support::ImageTolerance tolerance = test_support::ImageTolerance{}) {
+          testsupport::ImageTolerance tolerance = testsupport::ImageTolerance{}) {
   ASSERT_TRUE(canvas.inkBounds()) << name << " is blank";
   ASSERT_TRUE(platform::gdi::WriteDCPng(canvas.dc(), GalleryPath(name).c_str()));
   EXPECT_TRUE(
-      test_support::MatchesReference(GalleryPath(name), std::string(REFERENCE_DIR "/") + name, tolerance));
+      testsupport::MatchesReference(GalleryPath(name), std::string(REFERENCE_DIR "/") + name, tolerance));
   if (zoom <= 1) return;
   Canvas big(canvas.width() * zoom, canvas.height() * zoom);
   SetStretchBltMode(big.dc(), COLORONCOLOR);
@@ -103,7 +103,7 @@ TEST(Gallery, DialogFontText) {
   const char* disabled = "Disabled caption";
   DrawStateA(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(disabled), 0, 250, y, 0, 0,
              DST_TEXT | DSS_DISABLED);
-  Save(canvas, "text.png", 2, test_support::kTextTolerance);
+  Save(canvas, "text.png", 2, testsupport::kTextTolerance);
 }
 
 // A round 32x32 picture with soft edges and a light-to-dark gradient.
