@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "fixtures.h"
+#include "picture_fixtures.h"
 #include "packaging/HicolorIcons.h"
 #include "platform/formats/ico_reader.h"
 #include "tests/support/temp_dir.h"
@@ -17,7 +17,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using rc_test::Bytes;
+using testsupport::Bytes;
 
 Bytes ReadFile(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
@@ -32,7 +32,7 @@ class HicolorIconsTest : public ::testing::Test {
   }
 
   // The PNG written for `size` holds exactly `expected`.
-  void expectPng(int size, const rc_test::Picture& expected) const {
+  void expectPng(int size, const testsupport::Picture& expected) const {
     SCOPED_TRACE("size " + std::to_string(size));
     const Bytes png = ReadFile(iconPath(size));
     ASSERT_TRUE(platform::rc::IsPng(png));
@@ -50,9 +50,9 @@ class HicolorIconsTest : public ::testing::Test {
 
 TEST_F(HicolorIconsTest, WritesEveryImageWithItsPixelsWhetherStoredAsDibOrPng) {
   // 16 and 32 are DIBs with alpha and an AND mask, 48 is a PNG stream inside the icon.
-  ASSERT_EQ(packaging::ExportHicolorIcons(rc_test::AppIconFile(), "org.example.App", m_folder, {48, 16, 32}),
+  ASSERT_EQ(packaging::ExportHicolorIcons(testsupport::AppIconFile(), "org.example.App", m_folder, {48, 16, 32}),
             "");
-  for (const int size : {16, 32, 48}) expectPng(size, rc_test::AppIconPicture(size));
+  for (const int size : {16, 32, 48}) expectPng(size, testsupport::AppIconPicture(size));
 }
 
 TEST_F(HicolorIconsTest, WritesTheApplicationIconAtEverySizeItHolds) {
@@ -78,12 +78,12 @@ struct RefusedCase {
 };
 
 TEST_F(HicolorIconsTest, RefusesSizesThatDoNotMatchTheIconAndWritesNothing) {
-  const Bytes twoSquares = rc_test::AppIconFile();
-  const Bytes wide = rc_test::MakeIcoFile(
-      {{32, 16, 32, rc_test::MakeIconDib(rc_test::PatternPicture(32, 16, 3, true), 32)}});
+  const Bytes twoSquares = testsupport::AppIconFile();
+  const Bytes wide = testsupport::MakeIcoFile(
+      {{32, 16, 32, testsupport::MakeIconDib(testsupport::PatternPicture(32, 16, 3, true), 32)}});
   const Bytes twice =
-      rc_test::MakeIcoFile({{16, 16, 32, rc_test::MakeIconDib(rc_test::AppIconPicture(16), 32)},
-                            {16, 16, 32, rc_test::MakePng(rc_test::AppIconPicture(16))}});
+      testsupport::MakeIcoFile({{16, 16, 32, testsupport::MakeIconDib(testsupport::AppIconPicture(16), 32)},
+                            {16, 16, 32, testsupport::MakePng(testsupport::AppIconPicture(16))}});
   const RefusedCase cases[] = {
       {"a size the icon lacks",
        twoSquares,
@@ -109,7 +109,7 @@ TEST_F(HicolorIconsTest, ReportsAThemeFolderThatCannotBeCreated) {
   // A file where the theme folder should be.
   { std::ofstream(m_folder) << "in the way"; }
   const std::string error =
-      packaging::ExportHicolorIcons(rc_test::AppIconFile(), "org.example.App", m_folder, {16, 32, 48});
+      packaging::ExportHicolorIcons(testsupport::AppIconFile(), "org.example.App", m_folder, {16, 32, 48});
   EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
   fs::remove(m_folder);
 }

@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "dialog_reader.h"
-#include "fixtures.h"
+#include "picture_fixtures.h"
 #include "tools/rc/script_compiler.h"
 
 namespace {
@@ -133,7 +133,7 @@ TEST(RcScriptCompiler, NarrowStringsFollowTheCodePage) {
 // The style of the single control of a one-control dialog.
 std::uint32_t ControlStyle(const std::string& control) {
   const auto script = CompileScript("1 DIALOGEX 0, 0, 9, 9\nBEGIN\n" + control + "\nEND\n", {"t.rc", {}});
-  const auto dialog = rc_test::TemplateReader(script.resources.at(0).data).read();
+  const auto dialog = testsupport::TemplateReader(script.resources.at(0).data).read();
   return dialog.controls.at(0).style;
 }
 
@@ -178,8 +178,8 @@ class CbrcTool : public ::testing::Test {
   }
 
   void write(const std::string& name, const std::string& text) { std::ofstream(m_dir / name) << text; }
-  void write(const std::string& name, const rc_test::Bytes& bytes) {
-    rc_test::WriteFile(m_dir / name, bytes);
+  void write(const std::string& name, const testsupport::Bytes& bytes) {
+    testsupport::WriteFile(m_dir / name, bytes);
   }
 
   // Runs cbrc on `script`; returns its exit status, with its messages in m_messages.
@@ -202,7 +202,7 @@ class CbrcTool : public ::testing::Test {
 
 TEST_F(CbrcTool, GoodScriptGivesSourceAndDepfile) {
   write("ids.h", "#define IDI_APP 128\n#define IDD_X 100\n");
-  write("app.ico", rc_test::AppIconFile());
+  write("app.ico", testsupport::AppIconFile());
   write("app.rc",
         "#include \"ids.h\"\n#include \"winres.h\"\n"
         "IDI_APP ICON \"app.ico\"\n"
@@ -226,9 +226,9 @@ TEST_F(CbrcTool, GoodScriptGivesSourceAndDepfile) {
 
 TEST_F(CbrcTool, IconGroupWritesImagesOf256PixelsAndMoreAsZero) {
   // A size byte holds up to 255; 0 stands for 256 or more, whose real size the image itself gives.
-  write("big.ico", rc_test::MakeIcoFile({{16, 16, 32, rc_test::MakeIconDib(rc_test::AppIconPicture(16), 32)},
-                                         {0, 0, 32, rc_test::MakePng(rc_test::AppIconPicture(256))},
-                                         {0, 0, 32, rc_test::MakePng(rc_test::AppIconPicture(260))}}));
+  write("big.ico", testsupport::MakeIcoFile({{16, 16, 32, testsupport::MakeIconDib(testsupport::AppIconPicture(16), 32)},
+                                         {0, 0, 32, testsupport::MakePng(testsupport::AppIconPicture(256))},
+                                         {0, 0, 32, testsupport::MakePng(testsupport::AppIconPicture(260))}}));
   const auto script = CompileScript("1 ICON \"big.ico\"\n", {(m_dir / "t.rc").string(), {}});
   const auto group = std::find_if(script.resources.begin(), script.resources.end(),
                                   [](const auto& r) { return r.type.id == 14; });
@@ -242,10 +242,10 @@ TEST_F(CbrcTool, IconGroupWritesImagesOf256PixelsAndMoreAsZero) {
 }
 
 TEST_F(CbrcTool, BadInputIsAnErrorWithFileAndLine) {
-  rc_test::Bytes badIcon = rc_test::AppIconFile();
+  testsupport::Bytes badIcon = testsupport::AppIconFile();
   badIcon[2] = 9;  // not an icon directory
   write("bad.ico", badIcon);
-  rc_test::Bytes shortBitmap = rc_test::MakeBmpFile(rc_test::LogoBitmapShape());
+  testsupport::Bytes shortBitmap = testsupport::MakeBmpFile(testsupport::LogoBitmapShape());
   shortBitmap.resize(shortBitmap.size() / 2);
   write("short.bmp", shortBitmap);
   write("inc.rc2", "\n\n10 DIALOGEX 0, 0, 1\nBEGIN\nEND\n");

@@ -8,7 +8,7 @@
 
 #include "platform/formats/picture.h"
 
-namespace rc_test {
+namespace testsupport {
 
 using Bytes = std::vector<std::uint8_t>;
 using platform::rc::Picture;
@@ -58,4 +58,4 @@ Bytes MaskIconFile();
 
 bool WriteFile(const std::string& path, const Bytes& bytes);
 
-}  // namespace rc_test
+}  // namespace testsupport

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "dialog_reader.h"
-#include "fixtures.h"
+#include "picture_fixtures.h"
 #include "library_resources.h"
 #include "platform/formats/ico_reader.h"
 #include "platform/win32/gdi/gdi.h"
@@ -19,8 +19,8 @@
 
 namespace {
 
-using rc_test::TemplateDialog;
-using rc_test::TemplateReader;
+using testsupport::TemplateDialog;
+using testsupport::TemplateReader;
 
 std::span<const std::uint8_t> ResourceBytes(LPCSTR name, LPCSTR type) {
   HMODULE module = GetModuleHandleA(nullptr);
@@ -154,7 +154,7 @@ TEST(RcFindResource, NamesTypesAndModules) {
 }
 
 TEST(RcFindResource, ResourcesOfALinkedStaticLibrary) {
-  EXPECT_EQ(rc_test::LibraryResourceText(), "carried by a static library");
+  EXPECT_EQ(testsupport::LibraryResourceText(), "carried by a static library");
 }
 
 TEST(RcLoadString, CopiesTruncatesAndConverts) {
@@ -203,7 +203,7 @@ TEST(RcIconPictures, BestFittingImageOfTheGroup) {
     const auto own =
         platform::rc::LoadIconPicture(module, MAKEINTRESOURCE(IDR_APP), c.wanted, c.wanted, false);
     ASSERT_TRUE(own.has_value());
-    const rc_test::Picture expected = rc_test::AppIconPicture(c.image);
+    const testsupport::Picture expected = testsupport::AppIconPicture(c.image);
     EXPECT_EQ(own->width, c.image);
     EXPECT_EQ(own->pixels, expected.pixels);
     const auto scaled =
@@ -214,7 +214,7 @@ TEST(RcIconPictures, BestFittingImageOfTheGroup) {
   }
   const auto masked = platform::rc::LoadIconPicture(module, MAKEINTRESOURCE(IDI_MASKED), 32, 32, false);
   ASSERT_TRUE(masked.has_value());
-  EXPECT_EQ(masked->pixels, rc_test::MaskIconPicture().pixels);
+  EXPECT_EQ(masked->pixels, testsupport::MaskIconPicture().pixels);
   EXPECT_FALSE(platform::rc::LoadIconPicture(module, MAKEINTRESOURCE(999), 32, 32, false).has_value());
   EXPECT_FALSE(platform::rc::LoadIconPicture(module, MAKEINTRESOURCE(IDB_LOGO), 32, 32, false).has_value());
 }
@@ -222,7 +222,7 @@ TEST(RcIconPictures, BestFittingImageOfTheGroup) {
 TEST(RcIconPictures, GroupsTakeTheirImagesFromTheirOwnTable) {
   // A second table, as a linked library's script makes one: its icon image 1 is another picture
   // than image 1 of the program's own script.
-  const rc_test::Bytes file = rc_test::MaskIconFile();
+  const testsupport::Bytes file = testsupport::MaskIconFile();
   const auto ico = platform::rc::ReadIcoFile(file);
   ASSERT_TRUE(ico.error.empty()) << ico.error;
   const std::vector<std::uint8_t> image(ico.images[0].bytes.begin(), ico.images[0].bytes.end());
@@ -238,18 +238,18 @@ TEST(RcIconPictures, GroupsTakeTheirImagesFromTheirOwnTable) {
   const platform::rc::ResourceTableRegistration registration(table);
   const auto picture = platform::rc::LoadIconPicture(nullptr, MAKEINTRESOURCE(500), 32, 32, false);
   ASSERT_TRUE(picture.has_value());
-  EXPECT_EQ(picture->pixels, rc_test::MaskIconPicture().pixels);
+  EXPECT_EQ(picture->pixels, testsupport::MaskIconPicture().pixels);
 }
 
 TEST(RcBitmapPictures, PixelsOfBothBitmaps) {
   HMODULE module = GetModuleHandleA(nullptr);
   const auto banner = platform::rc::LoadBitmapPicture(module, MAKEINTRESOURCE(IDB_BANNER));
   ASSERT_TRUE(banner.has_value());
-  EXPECT_EQ(banner->pixels, rc_test::ExpectedBmpPicture(rc_test::BannerBitmapShape()).pixels);
+  EXPECT_EQ(banner->pixels, testsupport::ExpectedBmpPicture(testsupport::BannerBitmapShape()).pixels);
   const auto logo = platform::rc::LoadBitmapPicture(module, MAKEINTRESOURCE(IDB_LOGO));
   ASSERT_TRUE(logo.has_value());
   EXPECT_EQ(logo->width, 21);
-  EXPECT_EQ(logo->pixels, rc_test::ExpectedBmpPicture(rc_test::LogoBitmapShape()).pixels);
+  EXPECT_EQ(logo->pixels, testsupport::ExpectedBmpPicture(testsupport::LogoBitmapShape()).pixels);
   EXPECT_FALSE(platform::rc::LoadBitmapPicture(module, MAKEINTRESOURCE(IDR_APP)).has_value());
 }
 
@@ -308,7 +308,7 @@ TEST(RcLoadImage, IconsOfTheirOwnOrAskedSize) {
   HICON icon = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCE(IDR_APP), IMAGE_ICON, 0, 0, 0));
   platform::gdi::Surface surface;
   ASSERT_TRUE(platform::gdi::GetIconSurface(icon, surface));
-  EXPECT_EQ(surface.pixels, rc_test::AppIconPicture(32).pixels);
+  EXPECT_EQ(surface.pixels, testsupport::AppIconPicture(32).pixels);
   DestroyIcon(icon);
 
   EXPECT_EQ(LoadImageA(nullptr, MAKEINTRESOURCE(IDR_APP), IMAGE_ICON, 0, 0, 0), nullptr);
@@ -330,7 +330,7 @@ TEST(RcLoadBitmap, DeviceBitmapWithTheFilePixels) {
   EXPECT_EQ(info.bmHeight, 13);
   const platform::gdi::Surface* pixels = platform::gdi::SurfaceOfBitmap(logo);
   ASSERT_NE(pixels, nullptr);
-  EXPECT_EQ(pixels->pixels, rc_test::ExpectedBmpPicture(rc_test::LogoBitmapShape()).pixels);
+  EXPECT_EQ(pixels->pixels, testsupport::ExpectedBmpPicture(testsupport::LogoBitmapShape()).pixels);
   EXPECT_TRUE(DeleteObject(logo));
 
   HBITMAP stretched = static_cast<HBITMAP>(

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace rc_test {
+namespace testsupport {
 
 struct TemplateField {
   bool isOrdinal = false;
@@ -111,4 +111,4 @@ class TemplateReader {
   std::size_t m_at = 0;
 };
 
-}  // namespace rc_test
+}  // namespace testsupport

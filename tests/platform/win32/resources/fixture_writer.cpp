@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "fixtures.h"
+#include "picture_fixtures.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[1];
-  using namespace rc_test;
+  using namespace testsupport;
   const bool ok = WriteFile(dir + "/app.ico", AppIconFile()) &&
                   WriteFile(dir + "/mask.ico", MaskIconFile()) &&
                   WriteFile(dir + "/banner.bmp", MakeBmpFile(BannerBitmapShape())) &&

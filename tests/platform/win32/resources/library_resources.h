@@ -3,9 +3,9 @@
 
 #include <string>
 
-namespace rc_test {
+namespace testsupport {
 
 // The text of the library's own data resource, empty when the program does not have it.
 std::string LibraryResourceText();
 
-}  // namespace rc_test
+}  // namespace testsupport

@@ -7,14 +7,14 @@
 #include <cstring>
 #include <functional>
 
-#include "fixtures.h"
+#include "picture_fixtures.h"
 #include "platform/formats/bmp_reader.h"
 #include "platform/formats/ico_reader.h"
 #include "platform/formats/text_encoding.h"
 
 namespace {
 
-using namespace rc_test;
+using namespace testsupport;
 using platform::rc::DecodeBmpFile;
 using platform::rc::DecodeIconImage;
 using platform::rc::DecodePackedDib;

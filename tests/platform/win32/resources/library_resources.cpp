@@ -2,7 +2,7 @@
 
 #include "platform/win32/resources/resources.h"
 
-namespace rc_test {
+namespace testsupport {
 
 std::string LibraryResourceText() {
   HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCE(300), RT_RCDATA);
@@ -11,4 +11,4 @@ std::string LibraryResourceText() {
   return std::string(text, SizeofResource(nullptr, found));
 }
 
-}  // namespace rc_test
+}  // namespace testsupport

@@ -1,10 +1,10 @@
-#include "fixtures.h"
+#include "picture_fixtures.h"
 
 #include <png.h>
 
 #include <fstream>
 
-namespace rc_test {
+namespace testsupport {
 
 namespace {
 
@@ -231,4 +231,4 @@ bool WriteFile(const std::string& path, const Bytes& bytes) {
   return static_cast<bool>(out);
 }
 
-}  // namespace rc_test
+}  // namespace testsupport
