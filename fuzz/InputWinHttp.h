@@ -9,7 +9,7 @@
 
 namespace fuzzhttp {
 
-// The largest piece one WinHttpQueryDataAvailable reports: libcurl's write buffer.
+// The largest piece one WinHttpQueryDataAvailable reports: the transport's receive buffer.
 inline constexpr std::size_t kPieceSize = 16384;
 
 // The body of the responses to come; it must outlive them.

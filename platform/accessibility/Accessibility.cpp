@@ -8,6 +8,7 @@
 
 #include "platform/accessibility/Tree.h"
 #include "platform/accessibility/accessibility_internal.h"
+#include "platform/accessibility/accessibility_module_internal.h"
 #include "platform/accessibility/accessibility_testing.h"
 #include "platform/display/display.h"
 #include "platform/win32/resources/resources_internal.h"
@@ -138,24 +139,9 @@ GlibWait g_wait;
 
 // The name the program goes by on the bus: its version block's description, as the Windows task
 // list shows it, else the executable's name.
-std::string applicationName() {
-  if (auto version = rc::LoadVersionInfo()) {
-    std::string description = version->stringValue("FileDescription");
-    if (!description.empty()) return ToUtf8(description);
-  }
+std::string applicationName(const std::string& description) {
+  if (!description.empty()) return ToUtf8(description);
   return program_invocation_short_name;
-}
-
-// Whether an accessibility bus can be reached: the bridge finds it through an address in the
-// environment, the session bus, or the address the bus's launcher puts on the desktop's root
-// window, which is how a copy that pkexec started, with no session bus, finds it. Without any of
-// them the bridge is not started at all.
-bool busMayBeThere() {
-  for (const char* name : {"AT_SPI_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) return true;
-  }
-  return !display::GetBackend().desktopProperty("AT_SPI_BUS").empty();
 }
 
 // The bridge's one entry point, atk_bridge_adaptor_init (0: on the bus), from the library loaded
@@ -166,21 +152,18 @@ BridgeInit loadBridge() {
   return library ? reinterpret_cast<BridgeInit>(dlsym(library, "atk_bridge_adaptor_init")) : nullptr;
 }
 
-void makeTree() {
+void makeTree(const std::string& description) {
   installUtil();
-  g_tree = std::make_unique<Tree>(applicationName());
+  g_tree = std::make_unique<Tree>(applicationName(description));
   user::SetWindowObserver(g_tree.get());
 }
 
-}  // namespace
-
-void StartAccessibility() {
-  if (g_tree || !busMayBeThere()) return;
-  const char* off = std::getenv("NO_AT_BRIDGE");
-  if (off && std::string(off) == "1") return;
+// Starts the bridge and keeps the tree when the bus answers.
+void startBridge(const std::string& description) {
+  if (g_tree) return;
   const BridgeInit bridge = loadBridge();
   if (!bridge) return;
-  makeTree();
+  makeTree(description);
   display::GetBackend().setWaitSource(&g_wait);
   if (bridge(nullptr, nullptr) != 0) {
     // No bus after all: nothing listens, so nothing is kept.
@@ -190,8 +173,23 @@ void StartAccessibility() {
   }
 }
 
+}  // namespace
+
+}  // namespace platform::accessibility
+
+// The module's entry point, which the layer's start-up looks up once it decided that a bus may be
+// there (accessibility_module_internal.h).
+extern "C" void CbStartAccessibilityModule(const char* description) {
+  platform::accessibility::startBridge(description ? description : "");
+}
+
+// The tests link this code straight in and start the tree without the bridge.
+#ifndef CB_ACCESSIBILITY_MODULE
+
+namespace platform::accessibility {
+
 void StartForTesting() {
-  if (!g_tree) makeTree();
+  if (!g_tree) makeTree(VersionDescription());
 }
 
 void StopForTesting() {
@@ -203,3 +201,5 @@ AtkObject* RootForTesting() { return g_tree ? g_tree->root() : nullptr; }
 AtkObject* ObjectForTesting(HWND hwnd) { return g_tree ? g_tree->objectFor(hwnd) : nullptr; }
 
 }  // namespace platform::accessibility
+
+#endif  // CB_ACCESSIBILITY_MODULE

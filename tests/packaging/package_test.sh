@@ -83,6 +83,7 @@ the_package() {
 expected_files() {
   {
     say "./usr/bin/$package"
+    say "./usr/lib/$(dpkg-architecture --query DEB_HOST_MULTIARCH)/$package/accessibility.so"
     say "./usr/share/applications/$app_id.desktop"
     say "./usr/share/bash-completion/completions/$package"
     say "./usr/share/doc/$package/copyright"
@@ -134,12 +135,14 @@ check_control() {
   expect_equal "control members" "-rw-r--r-- ./control -rw-r--r-- ./md5sums -rwxr-xr-x ./postrm " "$control_files"
 }
 
-# Every library the program loads comes from a package that Depends names: the list was computed
-# from the binary, whatever it links today.
+# Every library the program loads, itself or through its accessibility module, comes from a
+# package that Depends names: the list was computed from the binaries, whatever they link today.
 check_library_depends() {
   local deb=$1 root=$2 depends multiarch soname path owner
   depends=$(dpkg-deb --field "$deb" Depends)
   multiarch=$(dpkg-architecture --query DEB_HOST_MULTIARCH)
+  local module="$root/usr/lib/$multiarch/$package/accessibility.so"
+  [ -f "$module" ] || fail "the package lacks the accessibility module"
   while read -r soname; do
     path=$(ldconfig -p | awk -v so="$soname" -v dir="/$multiarch/" '$1 == so && index($NF, dir) && !found {found = $NF} END {print found}')
     [ -n "$path" ] || fail "the program needs $soname, which this machine does not have"
@@ -148,8 +151,10 @@ check_library_depends() {
       sed -n 1p | cut -d: -f1)
     [ -n "$owner" ] || fail "no package owns $path"
     [[ ", $depends," =~ ,\ "$owner"[\ ,] ]] || fail "Depends lacks $owner, which holds $soname"
-  done < <(readelf --dynamic "$root/usr/bin/$package" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
-  say "ok: Depends covers every library the program needs"
+  done < <(for binary in "$root/usr/bin/$package" "$module"; do
+    readelf --dynamic "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'
+  done | LC_ALL=C sort -u)
+  say "ok: Depends covers every library the program and its module need"
 }
 
 check_contents() {

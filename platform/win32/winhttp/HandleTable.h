@@ -33,7 +33,7 @@ struct Session final : HandleObject {
   std::string userAgent;  // empty: no User-Agent header
   ProxyMode proxyMode = ProxyMode::System;
   std::string proxy;        // ProxyMode::Named
-  std::string proxyBypass;  // ProxyMode::Named, curl's comma-separated form
+  std::string proxyBypass;  // ProxyMode::Named, as WinHttpOpen was given it
   Timeouts timeouts;
 };
 

@@ -1,14 +1,27 @@
 #include "platform/win32/winhttp/Transfer.h"
 
-#include <curl/curl.h>
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <strings.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <mutex>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 #include "platform/win32/kernel/kernel.h"
 
@@ -18,28 +31,13 @@ namespace {
 
 // WinHTTP's default for WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS.
 constexpr int kMaxRedirects = 10;
-// A Location longer than this is no redirect we follow; it also bounds what a header costs us.
-constexpr std::size_t kMaxLocation = 8192;
-// The longest one wait inside curl lasts before the loop looks at its deadlines again.
-constexpr int kMaxPollMs = 1000;
-
-// libcurl's global set-up belongs at program start, while only the main thread runs, as its
-// documentation asks. It also sets OpenSSL up, whose per-thread error state would otherwise belong
-// to the thread of the first request (the update worker) and be lost, not freed, when it ends.
-struct CurlGlobal {
-  CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-};
-const CurlGlobal g_curlGlobal;
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
 }
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
-    text.remove_suffix(1);
-  return text;
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
 // The first of the variables that is set and not empty.
@@ -52,79 +50,226 @@ std::string FirstVariable(std::initializer_list<const char*> names) {
 }
 
 // The redirect codes WinHTTP follows; any other 3xx response is the final one.
-bool IsFollowedRedirect(long status) {
+bool IsFollowedRedirect(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-DWORD ErrorFor(CURLcode code) {
-  switch (code) {
-    case CURLE_OK:
-      return ERROR_SUCCESS;
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-      return ERROR_WINHTTP_NAME_NOT_RESOLVED;
-    case CURLE_COULDNT_CONNECT:
-      return ERROR_WINHTTP_CANNOT_CONNECT;
-    case CURLE_OPERATION_TIMEDOUT:
-      return ERROR_WINHTTP_TIMEOUT;
-    // A server that closes before its headers, or answers with something that is not HTTP (an
-    // HTTP/0.9 answer included): WinHTTP reports an invalid response.
-    case CURLE_GOT_NOTHING:
-    case CURLE_WEIRD_SERVER_REPLY:
-    case CURLE_UNSUPPORTED_PROTOCOL:
-    case CURLE_BAD_CONTENT_ENCODING:
-      return ERROR_WINHTTP_INVALID_SERVER_RESPONSE;
-    case CURLE_PARTIAL_FILE:
-    case CURLE_RECV_ERROR:
-    case CURLE_SEND_ERROR:
-      return ERROR_WINHTTP_CONNECTION_ERROR;
-    case CURLE_TOO_MANY_REDIRECTS:
-      return ERROR_WINHTTP_REDIRECT_FAILED;
-    case CURLE_URL_MALFORMAT:
-      return ERROR_WINHTTP_INVALID_URL;
-    case CURLE_OUT_OF_MEMORY:
-      return ERROR_NOT_ENOUGH_MEMORY;
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_CERTPROBLEM:
-      return ERROR_WINHTTP_SECURE_FAILURE;
-    default:
-      return ERROR_WINHTTP_INTERNAL_ERROR;
+// ---------------------------------------------------------------------------------------------
+// Addresses
+
+struct HostPort {
+  std::string host;  // an IPv6 address without its brackets
+  unsigned port = 0;
+};
+
+// "host", "host:port", "[v6]" or "[v6]:port".
+std::optional<HostPort> ParseHostPort(std::string_view text, unsigned defaultPort) {
+  HostPort out{{}, defaultPort};
+  std::string_view portText;
+  if (!text.empty() && text.front() == '[') {
+    const std::size_t close = text.find(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    out.host = text.substr(1, close - 1);
+    const std::string_view after = text.substr(close + 1);
+    if (!after.empty() && after.front() != ':') return std::nullopt;
+    if (!after.empty()) portText = after.substr(1);
+  } else {
+    const std::size_t colon = text.find(':');
+    out.host = text.substr(0, colon);
+    if (colon != std::string_view::npos) portText = text.substr(colon + 1);
   }
+  if (out.host.empty() || out.host.find_first_of(" \t@/") != std::string::npos) return std::nullopt;
+  if (!portText.empty()) {
+    if (portText.size() > 5) return std::nullopt;
+    unsigned port = 0;
+    for (const char c : portText) {
+      if (c < '0' || c > '9') return std::nullopt;
+      port = port * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (port == 0 || port > 65535) return std::nullopt;
+    out.port = port;
+  }
+  return out;
 }
 
-bool HasScheme(std::string_view url, std::string_view scheme) {
-  const auto colon = url.find(':');
-  return colon == scheme.size() && StartsWithNoCase(url, scheme);
+std::string Authority(const HostPort& where) {
+  std::string out = where.host.find(':') != std::string::npos ? "[" + where.host + "]" : where.host;
+  if (where.port != 80) out += ':' + std::to_string(where.port);
+  return out;
 }
 
-long ConnectTimeoutMs(const Timeouts& t) {
-  // curl resolves within its connect time-out, and reads 0 as its own default of five minutes.
-  if (t.connectMs <= 0) return LONG_MAX / 2;
-  return static_cast<long>(t.connectMs) + std::max(t.resolveMs, 0);
+struct HttpUrl {
+  HostPort server;
+  std::string target;  // path and query, from its '/'
+};
+
+// "http://host[:port][/path][?query]"; the fragment is dropped. A URL with user information is
+// refused: nothing here would send it.
+std::optional<HttpUrl> ParseHttpUrl(std::string_view url) {
+  constexpr std::string_view kScheme = "http://";
+  if (!StartsWithNoCase(url, kScheme)) return std::nullopt;
+  url.remove_prefix(kScheme.size());
+  url = url.substr(0, url.find('#'));
+  const std::size_t end = url.find_first_of("/?");
+  auto server = ParseHostPort(url.substr(0, end), 80);
+  if (!server) return std::nullopt;
+  HttpUrl out{std::move(*server), end == std::string_view::npos ? "/" : std::string(url.substr(end))};
+  if (out.target.front() == '?') out.target.insert(0, 1, '/');
+  return out;
+}
+
+bool HasScheme(std::string_view reference) {
+  const std::size_t colon = reference.find(':');
+  if (colon == 0 || colon == std::string_view::npos || reference.find_first_of("/?#") < colon) return false;
+  return std::all_of(reference.begin(), reference.begin() + static_cast<std::ptrdiff_t>(colon), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+  });
+}
+
+// A Location's target made absolute against the URL it came from; nothing for a scheme other than
+// http. Bytes that may not stand in a URL as they are go escaped, as a browser sends them.
+std::optional<std::string> ResolveLocation(const std::string& base, std::string_view location) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string ref;
+  for (const char ch : location.substr(0, location.find('#'))) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c <= 0x20 || c >= 0x7F) {
+      ((ref += '%') += kHex[c >> 4]) += kHex[c & 0xF];
+    } else {
+      ref += ch;
+    }
+  }
+  if (HasScheme(ref)) return ParseHttpUrl(ref) ? std::optional(ref) : std::nullopt;
+  const std::optional<HttpUrl> from = ParseHttpUrl(base);
+  if (!from) return std::nullopt;
+  const std::string origin = "http://" + Authority(from->server);
+  std::string resolved;
+  if (ref.starts_with("//")) {
+    resolved = "http:" + ref;
+  } else if (ref.starts_with("/")) {
+    resolved = origin + ref;
+  } else {
+    const std::string path = from->target.substr(0, from->target.find('?'));
+    resolved =
+        ref.starts_with("?") ? origin + path + ref : origin + path.substr(0, path.rfind('/') + 1) + ref;
+  }
+  return ParseHttpUrl(resolved) ? std::optional(resolved) : std::nullopt;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The proxy
+
+// "addr/bits" against a host that is an address of the same family.
+bool InNetwork(std::string_view host, std::string_view entry) {
+  const std::size_t slash = entry.find('/');
+  const std::string network(entry.substr(0, slash));
+  const int bits = std::atoi(std::string(entry.substr(slash + 1)).c_str());
+  unsigned char a[16];
+  unsigned char b[16];
+  const std::string hostText(host);
+  int size = 4;
+  if (inet_pton(AF_INET, hostText.c_str(), a) != 1 || inet_pton(AF_INET, network.c_str(), b) != 1) {
+    size = 16;
+    if (inet_pton(AF_INET6, hostText.c_str(), a) != 1 || inet_pton(AF_INET6, network.c_str(), b) != 1)
+      return false;
+  }
+  if (bits < 0 || bits > size * 8) return false;
+  for (int bit = 0; bit < bits; ++bit) {
+    const int mask = 0x80 >> (bit % 8);
+    if ((a[bit / 8] & mask) != (b[bit / 8] & mask)) return false;
+  }
+  return true;
+}
+
+// Whether `host` is to be reached without the proxy: the list names it, a domain it lies in
+// (".lan", "lan" or "*.lan"), a network its address lies in ("10.0.0.0/8"), or "*" for every host.
+// "<local>" stands for names without a dot, as in WinHTTP's lists. Entries are separated by commas,
+// semicolons or spaces.
+bool Bypassed(std::string_view host, std::string_view list) {
+  std::size_t at = 0;
+  while (at < list.size()) {
+    const std::size_t end = std::min(list.find_first_of(",; \t", at), list.size());
+    std::string_view entry = list.substr(at, end - at);
+    at = end + 1;
+    if (entry == "*") return true;
+    if (entry == "<local>") {
+      if (host.find_first_of(".:") == std::string_view::npos) return true;
+      continue;
+    }
+    if (entry.find('/') != std::string_view::npos) {
+      if (InNetwork(host, entry)) return true;
+      continue;
+    }
+    if (entry.starts_with("*")) entry.remove_prefix(1);
+    if (entry.starts_with(".")) entry.remove_prefix(1);
+    if (entry.ends_with(".")) entry.remove_suffix(1);
+    if (entry.size() >= 2 && entry.front() == '[' && entry.back() == ']')
+      entry = entry.substr(1, entry.size() - 2);
+    if (entry.empty()) continue;
+    if (EqualsNoCase(host, entry)) return true;
+    if (host.size() > entry.size() && host[host.size() - entry.size() - 1] == '.' &&
+        EqualsNoCase(host.substr(host.size() - entry.size()), entry)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A proxy as the variables and WinHTTP name it: "http://host:port/", "host:port" or "host"
+// (port 80). Only plain HTTP proxies are spoken to.
+DWORD ParseProxy(std::string_view value, HostPort& proxy) {
+  const std::size_t scheme = value.find("://");
+  if (scheme != std::string_view::npos) {
+    if (!EqualsNoCase(value.substr(0, scheme), "http")) return ERROR_WINHTTP_UNRECOGNIZED_SCHEME;
+    value.remove_prefix(scheme + 3);
+  }
+  value = value.substr(0, value.find('/'));
+  auto parsed = ParseHostPort(value, 80);
+  if (!parsed) return ERROR_WINHTTP_INVALID_URL;
+  proxy = std::move(*parsed);
+  return ERROR_SUCCESS;
 }
 
 }  // namespace
 
-Transfer::Transfer() {
-  m_easy = curl_easy_init();
-  m_multi = curl_multi_init();
-}
+// ---------------------------------------------------------------------------------------------
+// Name lookup
+
+// A lookup runs on a thread of its own, since the resolver has no time-out and cannot be
+// interrupted: a call that times out or is cancelled leaves it behind, and whichever side ends
+// last frees it.
+struct NameLookup {
+  std::mutex mutex;
+  bool finished = false;
+  int status = 0;
+  addrinfo* result = nullptr;
+  int ready = -1;  // an eventfd, readable once finished
+
+  NameLookup() : ready(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+  ~NameLookup() {
+    if (result) ::freeaddrinfo(result);
+    if (ready >= 0) ::close(ready);
+  }
+};
+
+Transfer::Transfer() : m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 Transfer::~Transfer() {
-  // Taking the transfer out of the multi handle and cleaning both up closes the connection, so the
-  // server sees the end at once however much it still meant to send.
-  if (m_added) curl_multi_remove_handle(m_multi, m_easy);
-  if (m_easy) curl_easy_cleanup(m_easy);
-  if (m_multi) curl_multi_cleanup(m_multi);
-  curl_slist_free_all(m_headers);
-  curl_slist_free_all(m_connectTo);
+  // Closing the socket ends the exchange at once: the server sees the end however much it still
+  // meant to send.
+  closeSocket();
+  if (m_wake >= 0) ::close(m_wake);
 }
 
 void Transfer::cancel() {
   m_cancelled = true;
-  if (m_multi) curl_multi_wakeup(m_multi);
+  // Stays readable: every wait from now on ends at once.
+  if (m_wake >= 0) (void)::eventfd_write(m_wake, 1);
+}
+
+void Transfer::closeSocket() {
+  if (m_socket >= 0) ::close(m_socket);
+  m_socket = -1;
 }
 
 DWORD Transfer::fail(DWORD error) {
@@ -132,235 +277,227 @@ DWORD Transfer::fail(DWORD error) {
   return error;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Setting the request up
+// Waits until `fd` is ready for `events`, the deadline passes or the transfer is cancelled.
+DWORD Transfer::wait(int fd, short events, Deadline until) {
+  for (;;) {
+    if (m_cancelled) return ERROR_WINHTTP_OPERATION_CANCELLED;
+    int timeoutMs = -1;
+    if (until) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now()).count();
+      if (left <= 0) return ERROR_WINHTTP_TIMEOUT;
+      timeoutMs = static_cast<int>(std::min<long long>(left, INT_MAX));
+    }
+    pollfd fds[2] = {{fd, events, 0}, {m_wake, POLLIN, 0}};
+    if (::poll(fds, 2, timeoutMs) < 0 && errno != EINTR) return ERROR_WINHTTP_INTERNAL_ERROR;
+    if (m_cancelled) return ERROR_WINHTTP_OPERATION_CANCELLED;
+    if (fds[0].revents != 0) return ERROR_SUCCESS;
+  }
+}
 
-bool Transfer::setUrl(const std::string& url) {
-  if (curl_easy_setopt(m_easy, CURLOPT_URL, url.c_str()) != CURLE_OK) return false;
-  const bool https = HasScheme(url, "https");
-  std::string proxy;
+DWORD Transfer::resolve(const std::string& host, unsigned port, Deadline until,
+                        std::shared_ptr<NameLookup>& lookup) {
+  lookup = std::make_shared<NameLookup>();
+  if (lookup->ready < 0) return ERROR_NOT_ENOUGH_MEMORY;
+  const std::string service = std::to_string(port);
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  // An address needs no lookup and no thread.
+  hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+  if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &lookup->result) == 0) return ERROR_SUCCESS;
+  lookup->result = nullptr;
+
+  hints.ai_flags = AI_NUMERICSERV;
+  try {
+    std::thread([lookup, host, service, hints] {
+      addrinfo* result = nullptr;
+      const int status = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &result);
+      std::lock_guard lock(lookup->mutex);
+      lookup->status = status;
+      lookup->result = status == 0 ? result : nullptr;
+      lookup->finished = true;
+      (void)::eventfd_write(lookup->ready, 1);
+    }).detach();
+  } catch (const std::system_error&) {
+    return ERROR_NOT_ENOUGH_MEMORY;
+  }
+  if (const DWORD error = wait(lookup->ready, POLLIN, until)) return error;
+  std::lock_guard lock(lookup->mutex);
+  if (!lookup->finished) return ERROR_WINHTTP_INTERNAL_ERROR;
+  if (lookup->status == EAI_MEMORY) return ERROR_NOT_ENOUGH_MEMORY;
+  return lookup->status == 0 ? ERROR_SUCCESS : ERROR_WINHTTP_NAME_NOT_RESOLVED;
+}
+
+// Each address of the name in turn, until one takes the connection.
+DWORD Transfer::connect(const std::string& host, unsigned port, Deadline until) {
+  std::shared_ptr<NameLookup> lookup;
+  if (const DWORD error = resolve(host, port, until, lookup)) return error;
+  for (const addrinfo* a = lookup->result; a != nullptr; a = a->ai_next) {
+    m_socket = ::socket(a->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (m_socket < 0) continue;
+    if (::connect(m_socket, a->ai_addr, a->ai_addrlen) == 0) return ERROR_SUCCESS;
+    if (errno == EINPROGRESS) {
+      if (const DWORD error = wait(m_socket, POLLOUT, until)) {
+        closeSocket();
+        return error;
+      }
+      int result = 0;
+      socklen_t size = sizeof result;
+      if (::getsockopt(m_socket, SOL_SOCKET, SO_ERROR, &result, &size) == 0 && result == 0)
+        return ERROR_SUCCESS;
+    }
+    closeSocket();
+  }
+  return ERROR_WINHTTP_CANNOT_CONNECT;
+}
+
+DWORD Transfer::sendAll(const std::string& bytes) {
+  const Timeouts& t = m_settings.timeouts;
+  const Deadline until =
+      t.sendMs > 0 ? Deadline(Clock::now() + std::chrono::milliseconds(t.sendMs)) : std::nullopt;
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    const ssize_t n = ::send(m_socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (n > 0) {
+      sent += static_cast<std::size_t>(n);
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (const DWORD error = wait(m_socket, POLLOUT, until)) return error;
+    } else if (n < 0 && errno != EINTR) {
+      return ERROR_WINHTTP_CONNECTION_ERROR;
+    }
+  }
+  return ERROR_SUCCESS;
+}
+
+// Connects for `url` (to its server or the proxy) and sends the request; the response starts anew.
+DWORD Transfer::openHop(const std::string& url) {
+  const std::optional<HttpUrl> target = ParseHttpUrl(url);
+  if (!target) return ERROR_WINHTTP_INVALID_URL;
+  m_url = url;
+
+  std::string proxyValue;
   std::string bypass;
   switch (m_settings.proxyMode) {
     case ProxyMode::Direct:
       break;
     case ProxyMode::Named:
-      proxy = m_settings.proxy;
+      proxyValue = m_settings.proxy;
       bypass = m_settings.proxyBypass;
       break;
     case ProxyMode::System:
       // The system's setting on Linux is the environment, in the form every tool reads it.
-      proxy = https ? FirstVariable({"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-                    : FirstVariable({"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"});
+      proxyValue = FirstVariable({"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"});
       bypass = FirstVariable({"no_proxy", "NO_PROXY"});
       break;
   }
-  // Set explicitly every time: an empty proxy means none, and keeps curl from reading the
-  // environment by rules of its own.
-  curl_easy_setopt(m_easy, CURLOPT_PROXY, proxy.c_str());
-  curl_easy_setopt(m_easy, CURLOPT_NOPROXY, bypass.c_str());
-  return true;
-}
-
-bool Transfer::configure(const RequestSettings& settings) {
-  m_settings = settings;
-  CURL* e = m_easy;
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  // Redirects are followed here, so that their count, their schemes and the end of the final
-  // response's headers are known exactly.
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(e, CURLOPT_HTTP_VERSION,
-                   settings.http10 ? long{CURL_HTTP_VERSION_1_0} : long{CURL_HTTP_VERSION_1_1});
-  // The body arrives as the server sent it: chunk framing removed, a content-coding kept.
-  curl_easy_setopt(e, CURLOPT_HTTP_CONTENT_DECODING, 0L);
-  curl_easy_setopt(e, CURLOPT_HTTP_TRANSFER_DECODING, 1L);
-  curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, ConnectTimeoutMs(settings.timeouts));
-  if (!settings.userAgent.empty()) curl_easy_setopt(e, CURLOPT_USERAGENT, settings.userAgent.c_str());
-
-  if (settings.verb == "GET") {
-    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-  } else if (settings.verb == "HEAD") {
-    curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
-  } else {
-    curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, settings.verb.c_str());
+  HostPort peer = target->server;
+  std::string requestTarget = target->target;
+  if (!proxyValue.empty() && !Bypassed(target->server.host, bypass)) {
+    if (const DWORD error = ParseProxy(proxyValue, peer)) return error;
+    // A proxy is given the whole URL.
+    requestTarget = "http://" + Authority(target->server) + target->target;
+  }
+  if (m_settings.redirection && EqualsNoCase(m_settings.redirection->host, peer.host)) {
+    peer = {m_settings.redirection->address, m_settings.redirection->port};
   }
 
-  // WinHTTP sends no Accept header unless it is given accept types; curl would send "*/*".
-  m_headers = curl_slist_append(m_headers, "Accept:");
-  if (settings.refresh) {
-    m_headers = curl_slist_append(m_headers, "Pragma: no-cache");
-    if (!settings.http10) m_headers = curl_slist_append(m_headers, "Cache-Control: no-cache");
+  const Timeouts& t = m_settings.timeouts;
+  // The name is resolved within the connect time-out; 0 waits for ever.
+  const Deadline connectBy =
+      t.connectMs > 0
+          ? Deadline(Clock::now() + std::chrono::milliseconds(t.connectMs + std::max(t.resolveMs, 0)))
+          : std::nullopt;
+  if (const DWORD error = connect(peer.host, peer.port, connectBy)) return error;
+  if (m_settings.beforeRequest) m_settings.beforeRequest();
+
+  // WinHTTP sends no Accept header unless it is given accept types.
+  std::string request =
+      m_settings.verb + ' ' + requestTarget + (m_settings.http10 ? " HTTP/1.0\r\n" : " HTTP/1.1\r\n");
+  request += "Host: " + Authority(target->server) + "\r\n";
+  if (!m_settings.userAgent.empty()) request += "User-Agent: " + m_settings.userAgent + "\r\n";
+  if (m_settings.refresh) {
+    request += "Pragma: no-cache\r\n";
+    if (!m_settings.http10) request += "Cache-Control: no-cache\r\n";
   }
-  if (!m_headers) return false;
-  curl_easy_setopt(e, CURLOPT_HTTPHEADER, m_headers);
-  if (!settings.connectTo.empty()) {
-    m_connectTo = curl_slist_append(nullptr, settings.connectTo.c_str());
-    curl_easy_setopt(e, CURLOPT_CONNECT_TO, m_connectTo);
-  }
+  request += "\r\n";
+  if (const DWORD error = sendAll(request)) return error;
 
-  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::headerCallback);
-  curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::bodyCallback);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
-  curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, &Transfer::prereqCallback);
-  curl_easy_setopt(e, CURLOPT_PREREQDATA, this);
-  return setUrl(settings.url);
-}
-
-// ---------------------------------------------------------------------------------------------
-// What curl hands us
-
-std::size_t Transfer::headerCallback(char* data, std::size_t size, std::size_t count, void* self) {
-  return static_cast<Transfer*>(self)->onHeader(data, size * count);
-}
-
-std::size_t Transfer::bodyCallback(char* data, std::size_t size, std::size_t count, void* self) {
-  return static_cast<Transfer*>(self)->onBody(data, size * count);
-}
-
-int Transfer::prereqCallback(void* self, char*, char*, int, int) {
-  auto& transfer = *static_cast<Transfer*>(self);
-  if (transfer.m_settings.beforeRequest) transfer.m_settings.beforeRequest();
-  transfer.m_connectedAt = Clock::now();
-  return CURL_PREREQFUNC_OK;
-}
-
-std::size_t Transfer::onHeader(const char* data, std::size_t length) {
   m_lastActivity = Clock::now();
-  const std::string_view line(data, length);
-  if (StartsWithNoCase(line, "HTTP/")) {
-    // A new response begins: an interim one, a redirect or the final one. curl checked the
-    // status line already; its code follows the first space.
-    m_location.clear();
-    const auto space = line.find(' ');
-    m_status = space == std::string_view::npos ? 0 : std::strtol(std::string(line.substr(space + 1, 3)).c_str(), nullptr, 10);
-  } else if (Trim(line).empty()) {
-    onHeadersEnd();
-  } else if (StartsWithNoCase(line, "Location:")) {
-    const std::string_view value = Trim(line.substr(9));
-    if (value.size() <= kMaxLocation) m_location.assign(value);
-  }
-  return length;
-}
-
-void Transfer::onHeadersEnd() {
-  if (m_status >= 100 && m_status < 200) return;  // 100 Continue and friends: more to come
-  if (IsFollowedRedirect(m_status) && !m_location.empty()) {
-    m_redirect = true;
-    return;
-  }
-  m_headersDone = true;
-}
-
-std::size_t Transfer::onBody(const char* data, std::size_t length) {
-  m_lastActivity = Clock::now();
-  if (m_redirect) return length;  // a redirect's own body is nobody's business
-  // One piece waits at a time; curl keeps the next one and stops reading until we ask again.
-  if (pendingBytes() > 0) {
-    m_paused = true;
-    return CURL_WRITEFUNC_PAUSE;
-  }
-  m_pending.assign(data, data + length);
-  m_pendingOffset = 0;
-  return length;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Running the transfer
-
-void Transfer::resetResponse() {
-  m_status = 0;
-  m_location.clear();
-  m_redirect = false;
-  m_headersDone = false;
-  m_done = false;
-  m_result = CURLE_OK;
-  m_paused = false;
-  m_pending.clear();
-  m_pendingOffset = 0;
-}
-
-void Transfer::resume() {
-  if (!m_paused) return;
-  m_paused = false;
-  // May hand the piece curl kept straight to bodyCallback, before it returns.
-  curl_easy_pause(m_easy, CURLPAUSE_CONT);
-}
-
-bool Transfer::requestSent() const {
-  long size = 0;
-  curl_easy_getinfo(m_easy, CURLINFO_REQUEST_SIZE, &size);
-  return size > 0;
-}
-
-DWORD Transfer::followRedirect() {
-  char* target = nullptr;
-  curl_easy_getinfo(m_easy, CURLINFO_REDIRECT_URL, &target);
-  char* current = nullptr;
-  curl_easy_getinfo(m_easy, CURLINFO_EFFECTIVE_URL, &current);
-  if (target == nullptr || ++m_redirects > kMaxRedirects) return ERROR_WINHTTP_REDIRECT_FAILED;
-  const std::string url = target;
-  const bool https = HasScheme(url, "https");
-  // WinHTTP's default redirect policy never goes from https to http.
-  if ((!https && !HasScheme(url, "http")) || (current != nullptr && HasScheme(current, "https") && !https)) {
-    return ERROR_WINHTTP_REDIRECT_FAILED;
-  }
-
-  curl_multi_remove_handle(m_multi, m_easy);
-  m_added = false;
-  resetResponse();
-  if (!setUrl(url)) return ERROR_WINHTTP_INVALID_URL;
-  if (curl_multi_add_handle(m_multi, m_easy) != CURLM_OK) return ERROR_WINHTTP_INTERNAL_ERROR;
-  m_added = true;
+  m_parser.emplace(m_settings.verb == "HEAD");
+  m_in.resize(ResponseLimits{}.receiveBuffer());
+  m_begin = m_end = 0;
+  m_closed = false;
+  m_readError = 0;
   return ERROR_SUCCESS;
 }
 
-std::optional<Transfer::Clock::time_point> Transfer::deadline(Wait wait, Clock::time_point callStart) const {
-  const Timeouts& t = m_settings.timeouts;
-  if (wait == Wait::Send) {
-    // Until the connection stands, curl's connect time-out rules.
-    if (!m_connectedAt || t.sendMs <= 0) return std::nullopt;
-    return *m_connectedAt + std::chrono::milliseconds(t.sendMs);
-  }
-  if (t.receiveMs <= 0) return std::nullopt;
-  // The receive time-out counts while a call waits, from the call's start or the last bytes.
-  return std::max(callStart, m_lastActivity) + std::chrono::milliseconds(t.receiveMs);
+DWORD Transfer::followRedirect() {
+  if (++m_redirects > kMaxRedirects) return ERROR_WINHTTP_REDIRECT_FAILED;
+  // Only http is spoken here, so a redirect to another scheme (https included) cannot be followed.
+  const std::optional<std::string> url = ResolveLocation(m_url, m_parser->location());
+  if (!url) return ERROR_WINHTTP_REDIRECT_FAILED;
+  if (m_parser->status() == 303 && m_settings.verb != "HEAD") m_settings.verb = "GET";
+  closeSocket();
+  return openHop(*url);
 }
 
-DWORD Transfer::drive(Wait wait, const std::function<bool()>& ready) {
+// ---------------------------------------------------------------------------------------------
+// Receiving
+
+std::string_view Transfer::unread() const { return {m_in.data() + m_begin, m_end - m_begin}; }
+
+Transfer::Deadline Transfer::receiveDeadline(Clock::time_point callStart) const {
+  const int ms = m_settings.timeouts.receiveMs;
+  if (ms <= 0) return std::nullopt;
+  // The receive time-out counts while a call waits, from the call's start or the last bytes.
+  return std::max(callStart, m_lastActivity) + std::chrono::milliseconds(ms);
+}
+
+DWORD Transfer::receiveMore(Clock::time_point callStart) {
+  if (m_begin > 0) {
+    std::memmove(m_in.data(), m_in.data() + m_begin, m_end - m_begin);
+    m_end -= m_begin;
+    m_begin = 0;
+  }
+  // The parser takes every whole line and the body bytes are read out before more is asked for,
+  // so a full buffer would be a line longer than the parser allows.
+  if (m_end == m_in.size()) return ERROR_WINHTTP_INVALID_SERVER_RESPONSE;
+  if (const DWORD error = wait(m_socket, POLLIN, receiveDeadline(callStart))) return error;
+  const ssize_t n = ::recv(m_socket, m_in.data() + m_end, m_in.size() - m_end, 0);
+  if (n > 0) {
+    m_end += static_cast<std::size_t>(n);
+    m_lastActivity = Clock::now();
+  } else if (n == 0) {
+    m_closed = true;
+  } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+    m_readError = ERROR_WINHTTP_CONNECTION_ERROR;
+  }
+  return ERROR_SUCCESS;
+}
+
+// Reads until the head of a response other than an interim one is in.
+DWORD Transfer::readHead() {
   const Clock::time_point callStart = Clock::now();
   for (;;) {
-    if (m_cancelled) return fail(ERROR_WINHTTP_OPERATION_CANCELLED);
-    int running = 0;
-    if (curl_multi_perform(m_multi, &running) != CURLM_OK) return fail(ERROR_WINHTTP_INTERNAL_ERROR);
-    int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(m_multi, &queued)) {
-      if (message->msg == CURLMSG_DONE) {
-        m_done = true;
-        m_result = message->data.result;
-      }
-    }
-    // What the call waits for comes first: a redirect whose headers came in with the request's
-    // sending is left for WinHttpReceiveResponse to follow, since its failures are the response's.
-    if (ready()) return ERROR_SUCCESS;
-    if (m_redirect) {
-      if (const DWORD error = followRedirect()) return fail(error);
-      continue;
-    }
-    if (m_done) {
-      const DWORD error = ErrorFor(static_cast<CURLcode>(m_result));
-      return fail(error != ERROR_SUCCESS ? error : ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
-    }
-    const auto now = Clock::now();
-    const auto until = deadline(wait, callStart);
-    if (until && now >= *until) return fail(ERROR_WINHTTP_TIMEOUT);
-    int waitMs = kMaxPollMs;
-    if (until) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*until - now).count() + 1;
-      waitMs = static_cast<int>(std::clamp<long long>(left, 1, kMaxPollMs));
-    }
-    if (curl_multi_poll(m_multi, nullptr, 0, waitMs, nullptr) != CURLM_OK) return fail(ERROR_WINHTTP_INTERNAL_ERROR);
+    m_begin += m_parser->parse(unread(), m_closed);
+    if (const DWORD error = m_parser->error()) return error;
+    if (m_parser->headReady()) return ERROR_SUCCESS;
+    if (m_readError) return m_readError;
+    if (const DWORD error = receiveMore(callStart)) return error;
+  }
+}
+
+// Reads until body bytes are at the front of the buffer or the body is complete. The bytes that
+// came before a failure are read first; the failure shows on the next call.
+DWORD Transfer::fillBody() {
+  if (const DWORD error = enter(Stage::Received)) return error;
+  const Clock::time_point callStart = Clock::now();
+  for (;;) {
+    m_begin += m_parser->parse(unread(), m_closed);
+    if (m_parser->bodyAt(unread()) > 0 || m_parser->done()) return ERROR_SUCCESS;
+    if (const DWORD error = m_parser->error()) return fail(error);
+    if (m_readError) return fail(m_readError);
+    if (const DWORD error = receiveMore(callStart)) return fail(error);
   }
 }
 
@@ -376,46 +513,40 @@ DWORD Transfer::enter(Stage stage) {
 
 DWORD Transfer::send(const RequestSettings& settings) {
   if (const DWORD error = enter(Stage::Opened)) return error;
-  if (!configure(settings)) return fail(ERROR_NOT_ENOUGH_MEMORY);
-  if (curl_multi_add_handle(m_multi, m_easy) != CURLM_OK) return fail(ERROR_WINHTTP_INTERNAL_ERROR);
-  m_added = true;
-  // Once the request went out, a transfer that ends badly (the server closed, or reset the
+  m_settings = settings;
+  // Once the request went out, an exchange that ends badly (the server closed, or reset the
   // connection) is the response's failure, told by WinHttpReceiveResponse.
-  if (const DWORD error = drive(Wait::Send, [this] { return requestSent(); })) return error;
+  if (const DWORD error = openHop(settings.url)) return fail(error);
   m_stage = Stage::Sent;
   return ERROR_SUCCESS;
 }
 
 DWORD Transfer::receiveResponse() {
   if (const DWORD error = enter(Stage::Sent)) return error;
-  if (const DWORD error = drive(Wait::Receive, [this] { return m_headersDone; })) return error;
+  for (;;) {
+    if (const DWORD error = readHead()) return fail(error);
+    // A redirect's own body is nobody's business: its connection goes with it.
+    if (!IsFollowedRedirect(m_parser->status()) || m_parser->location().empty()) break;
+    if (const DWORD error = followRedirect()) return fail(error);
+  }
   m_stage = Stage::Received;
-  return ERROR_SUCCESS;
-}
-
-DWORD Transfer::fillPending() {
-  if (const DWORD error = enter(Stage::Received)) return error;
-  if (pendingBytes() > 0) return ERROR_SUCCESS;
-  resume();
-  if (const DWORD error = drive(Wait::Receive, [this] { return pendingBytes() > 0 || m_done; })) return error;
-  // The bytes that came before a failure are read first; the failure shows on the next call.
-  if (pendingBytes() == 0 && m_done && m_result != CURLE_OK) return fail(ErrorFor(static_cast<CURLcode>(m_result)));
   return ERROR_SUCCESS;
 }
 
 DWORD Transfer::queryDataAvailable(DWORD& available) {
   available = 0;
-  if (const DWORD error = fillPending()) return error;
-  available = static_cast<DWORD>(pendingBytes());
+  if (const DWORD error = fillBody()) return error;
+  available = static_cast<DWORD>(m_parser->bodyAt(unread()));
   return ERROR_SUCCESS;
 }
 
 DWORD Transfer::read(void* buffer, DWORD size, DWORD& read) {
   read = 0;
-  if (const DWORD error = fillPending()) return error;
-  const std::size_t count = std::min<std::size_t>(size, pendingBytes());
-  if (count > 0) std::memcpy(buffer, m_pending.data() + m_pendingOffset, count);
-  m_pendingOffset += count;
+  if (const DWORD error = fillBody()) return error;
+  const std::size_t count = std::min<std::size_t>(size, m_parser->bodyAt(unread()));
+  if (count > 0) std::memcpy(buffer, m_in.data() + m_begin, count);
+  m_begin += count;
+  m_parser->takeBody(count);
   read = static_cast<DWORD>(count);
   return ERROR_SUCCESS;
 }

@@ -1,28 +1,33 @@
-// One HTTP exchange over libcurl, driven by the thread that calls: each WinHTTP call runs the
-// transfer only as far as it needs (the request sent, the response's headers in, the next body
-// bytes there). Body bytes are taken one piece at a time, and the transfer is paused while a piece
-// waits to be read, so memory stays bounded however much the server sends.
+// One HTTP/1.x exchange over a plain TCP socket, driven by the thread that calls: each WinHTTP call
+// runs the exchange only as far as it needs (the request sent, the response's head in, the next
+// body bytes there). The response comes through one fixed buffer and is handed to the reader from
+// it, so memory stays bounded however much the server sends.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/win32/winhttp/HandleTable.h"
-
-typedef void CURL;
-typedef void CURLM;
-struct curl_slist;
+#include "platform/win32/winhttp/ResponseParser_internal.h"
 
 namespace platform::winhttp {
 
+// The test seam's redirection: connections to `host` go to `address`:`port` instead.
+struct HostRedirection {
+  std::string host;
+  std::string address;
+  unsigned port = 0;
+};
+
 // Everything the request needs, gathered from its session, connection and request handles.
 struct RequestSettings {
-  std::string url;  // absolute, escaped
+  std::string url;  // absolute, http, escaped
   std::string verb;
   bool http10 = false;
   bool refresh = false;  // WINHTTP_FLAG_REFRESH
@@ -31,9 +36,11 @@ struct RequestSettings {
   std::string proxy;
   std::string proxyBypass;
   Timeouts timeouts;
-  std::string connectTo;  // curl's CONNECT_TO entry from the test redirection, or empty
+  std::optional<HostRedirection> redirection;
   std::function<void()> beforeRequest;  // the tests' hook, or empty
 };
+
+struct NameLookup;
 
 class Transfer {
  public:
@@ -42,8 +49,8 @@ class Transfer {
   Transfer(const Transfer&) = delete;
   Transfer& operator=(const Transfer&) = delete;
 
-  // False when libcurl could not give us its handles.
-  bool valid() const { return m_easy != nullptr && m_multi != nullptr; }
+  // False when the transfer could not get its wake-up descriptor.
+  bool valid() const { return m_wake >= 0; }
 
   // Each returns ERROR_SUCCESS or the WinHTTP error code of the failure.
   DWORD send(const RequestSettings& settings);
@@ -56,56 +63,44 @@ class Transfer {
 
  private:
   enum class Stage { Opened, Sent, Received };
-  enum class Wait { Send, Receive };
   using Clock = std::chrono::steady_clock;
+  using Deadline = std::optional<Clock::time_point>;
 
-  static std::size_t headerCallback(char* data, std::size_t size, std::size_t count, void* self);
-  static std::size_t bodyCallback(char* data, std::size_t size, std::size_t count, void* self);
-  static int prereqCallback(void* self, char*, char*, int, int);
-
-  std::size_t onHeader(const char* data, std::size_t length);
-  std::size_t onBody(const char* data, std::size_t length);
-  void onHeadersEnd();
-
-  bool configure(const RequestSettings& settings);
-  bool setUrl(const std::string& url);
-  DWORD followRedirect();
-  void resetResponse();
-  void resume();
-  bool requestSent() const;
-  std::size_t pendingBytes() const { return m_pending.size() - m_pendingOffset; }
   DWORD enter(Stage stage);
-  DWORD fillPending();
-  DWORD drive(Wait wait, const std::function<bool()>& ready);
-  std::optional<Clock::time_point> deadline(Wait wait, Clock::time_point callStart) const;
   DWORD fail(DWORD error);
 
-  CURL* m_easy = nullptr;
-  CURLM* m_multi = nullptr;
-  curl_slist* m_headers = nullptr;
-  curl_slist* m_connectTo = nullptr;
-  bool m_added = false;
+  DWORD openHop(const std::string& url);
+  DWORD resolve(const std::string& host, unsigned port, Deadline until, std::shared_ptr<NameLookup>& lookup);
+  DWORD connect(const std::string& host, unsigned port, Deadline until);
+  DWORD sendAll(const std::string& bytes);
+  DWORD followRedirect();
+  void closeSocket();
+
+  DWORD wait(int fd, short events, Deadline until);
+  Deadline receiveDeadline(Clock::time_point callStart) const;
+  DWORD receiveMore(Clock::time_point callStart);
+  DWORD readHead();
+  DWORD fillBody();
+  std::string_view unread() const;
+
   std::atomic<bool> m_cancelled{false};
+  int m_wake = -1;  // an eventfd that cancel() makes readable
+  int m_socket = -1;
 
   RequestSettings m_settings;
+  std::string m_url;  // of the hop under way
   Stage m_stage = Stage::Opened;
   DWORD m_error = 0;  // the failure that ended the transfer
-
-  // The response being received.
-  long m_status = 0;
-  std::string m_location;
-  bool m_redirect = false;     // a redirect's headers are in: follow it, drop its body
-  bool m_headersDone = false;  // the final response's headers are in
   int m_redirects = 0;
-  bool m_done = false;  // curl finished the transfer, with m_result
-  int m_result = 0;
-  bool m_paused = false;
 
-  // The piece of body that the caller reads next.
-  std::vector<char> m_pending;
-  std::size_t m_pendingOffset = 0;
+  // The response being received, and the bytes that came and were not taken yet.
+  std::optional<ResponseParser> m_parser;
+  std::vector<char> m_in;
+  std::size_t m_begin = 0;
+  std::size_t m_end = 0;
+  bool m_closed = false;  // the server ended its side
+  DWORD m_readError = 0;  // the connection broke; told once the bytes before it were read
 
-  std::optional<Clock::time_point> m_connectedAt;  // the request is about to go out
   Clock::time_point m_lastActivity{};
 };
 

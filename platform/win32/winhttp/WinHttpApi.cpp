@@ -20,7 +20,7 @@ namespace {
 struct TestingOverrides {
   std::mutex mutex;
   std::optional<Timeouts> timeouts;
-  std::string connectTo;
+  std::optional<HostRedirection> redirection;
   std::function<void()> beforeRequest;
 };
 
@@ -57,7 +57,7 @@ std::string ToUtf8(const wchar_t* text) {
   return out;
 }
 
-// WinHTTP escapes what may not stand in a URL as it is; curl would refuse it.
+// WinHTTP escapes what may not stand in a URL as it is: the request line must stay one token.
 std::string EscapePath(std::string_view path) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   static constexpr std::string_view kUnsafe = " \"<>\\^`{|}";
@@ -77,22 +77,14 @@ std::string EscapePath(std::string_view path) {
 }
 
 std::string BuildUrl(const Connection& connection, const Request& request) {
-  const bool secure = (request.flags & WINHTTP_FLAG_SECURE) != 0;
-  const INTERNET_PORT defaultPort = secure ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT;
-  std::string url = secure ? "https://" : "http://";
+  constexpr INTERNET_PORT defaultPort = INTERNET_DEFAULT_HTTP_PORT;
+  std::string url = "http://";
   // An IPv6 address stands in brackets.
   url += connection.host.find(':') != std::string::npos ? "[" + connection.host + "]" : connection.host;
   if (connection.port != INTERNET_DEFAULT_PORT && connection.port != defaultPort) {
     url += ':' + std::to_string(connection.port);
   }
   return url + EscapePath(request.object);
-}
-
-// curl's bypass list is comma-separated; WinHTTP's uses semicolons or spaces.
-std::string CurlBypassList(std::string_view list) {
-  std::string out;
-  for (const char c : list) out += (c == ';' || c == ' ') ? ',' : c;
-  return out;
 }
 
 BOOL Fail(DWORD error) {
@@ -134,10 +126,8 @@ void SetDefaultTimeoutsForTesting(const Timeouts* timeouts) {
 
 void SetHostAddressForTesting(const char* host, const char* address, unsigned port) {
   std::lock_guard lock(Overrides().mutex);
-  Overrides().connectTo.clear();
-  if (host != nullptr && address != nullptr) {
-    Overrides().connectTo = std::string(host) + "::" + address + ":" + std::to_string(port);
-  }
+  Overrides().redirection.reset();
+  if (host != nullptr && address != nullptr) Overrides().redirection = HostRedirection{host, address, port};
 }
 
 void SetBeforeRequestHookForTesting(std::function<void()> hook) {
@@ -171,7 +161,7 @@ HINTERNET WinHttpOpen(const wchar_t* pszAgentW, DWORD dwAccessType, const wchar_
       }
       session->proxyMode = ProxyMode::Named;
       session->proxy = ToUtf8(pszProxyW);
-      session->proxyBypass = CurlBypassList(ToUtf8(pszProxyBypassW));
+      session->proxyBypass = ToUtf8(pszProxyBypassW);
       break;
     default:
       Fail(ERROR_INVALID_PARAMETER);
@@ -214,6 +204,11 @@ HINTERNET WinHttpOpenRequest(HINTERNET hConnect, const wchar_t* pwszVerb, const 
     Fail(ERROR_NOT_SUPPORTED);
     return nullptr;
   }
+  // Only plain HTTP is spoken here.
+  if (dwFlags & WINHTTP_FLAG_SECURE) {
+    Fail(ERROR_NOT_SUPPORTED);
+    return nullptr;
+  }
   const std::string version = ToUtf8(pwszVersion);
   if (!version.empty() && version != "HTTP/1.1" && version != "HTTP/1.0") {
     Fail(ERROR_INVALID_PARAMETER);
@@ -233,8 +228,9 @@ HINTERNET WinHttpOpenRequest(HINTERNET hConnect, const wchar_t* pwszVerb, const 
   return Handles().insert(std::move(request));
 }
 
-BOOL WinHttpSendRequest(HINTERNET hRequest, const wchar_t* lpszHeaders, DWORD dwHeadersLength, LPVOID lpOptional,
-                        DWORD dwOptionalLength, DWORD dwTotalLength, DWORD_PTR /*dwContext*/) {
+BOOL WinHttpSendRequest(HINTERNET hRequest, const wchar_t* lpszHeaders, DWORD dwHeadersLength,
+                        LPVOID lpOptional, DWORD dwOptionalLength, DWORD dwTotalLength,
+                        DWORD_PTR /*dwContext*/) {
   const bool headers = lpszHeaders != nullptr && dwHeadersLength != 0 && *lpszHeaders != L'\0';
   if (headers || (lpOptional != nullptr && dwOptionalLength != 0) || dwTotalLength != 0) {
     // Checked after the handle, as a bad handle is the first thing WinHTTP reports.
@@ -256,7 +252,7 @@ BOOL WinHttpSendRequest(HINTERNET hRequest, const wchar_t* lpszHeaders, DWORD dw
     settings.timeouts = session.timeouts;
     {
       std::lock_guard lock(Overrides().mutex);
-      settings.connectTo = Overrides().connectTo;
+      settings.redirection = Overrides().redirection;
       settings.beforeRequest = Overrides().beforeRequest;
     }
     return request.transfer->send(settings);

@@ -400,6 +400,83 @@ TEST_F(WinHttpTest, ServerThatClosesBeforeItsHeadersGivesAnInvalidResponse) {
   EXPECT_EQ(GetLastError(), ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
 }
 
+// What is not a well-formed HTTP/1.x response, or exceeds the bounds of one, is an invalid
+// response: in its head, WinHttpReceiveResponse fails; in the body's framing, the read that reaches
+// it fails after the bytes before it were read.
+struct MalformedCase {
+  const char* name;
+  std::string response;
+  bool headFails;
+  std::string bodyBefore;  // when the body fails: what is read first
+};
+
+void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.name; }
+
+class MalformedTest : public WinHttpTest, public ::testing::WithParamInterface<MalformedCase> {};
+
+TEST_P(MalformedTest, IsAnInvalidServerResponse) {
+  const MalformedCase& c = GetParam();
+  HttpServer server([&](httptest::Connection& conn) {
+    if (conn.send(c.response)) conn.waitForClientClose();
+  });
+  Exchange x;
+  open(x, server.port());
+  ASSERT_TRUE(send(x.request)) << GetLastError();
+  if (c.headFails) {
+    EXPECT_FALSE(WinHttpReceiveResponse(x.request, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
+    return;
+  }
+  ASSERT_TRUE(WinHttpReceiveResponse(x.request, nullptr)) << GetLastError();
+  const BodyResult result = ReadBody(x.request);
+  EXPECT_EQ(result.body, c.bodyBefore);
+  EXPECT_EQ(result.error, ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
+}
+
+std::string HeadWithLines(int count) {
+  std::string head = "HTTP/1.1 200 OK\r\n";
+  for (int i = 0; i < count; ++i) head += "X-Line-" + std::to_string(i) + ": 1\r\n";
+  return head + "Content-Length: 2\r\n\r\nok";
+}
+
+std::string Repeated(const std::string& text, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += text;
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Responses, MalformedTest,
+    ::testing::Values(
+        MalformedCase{"NotHttp", "<html>hello</html>\r\n\r\n", true, ""},
+        MalformedCase{"StatusCodeNotThreeDigits", "HTTP/1.1 2x0 OK\r\nContent-Length: 0\r\n\r\n", true, ""},
+        MalformedCase{"HeaderWithoutColon", "HTTP/1.1 200 OK\r\nno colon here\r\n\r\n", true, ""},
+        MalformedCase{
+            "HeaderLineTooLong",
+            "HTTP/1.1 200 OK\r\nX-Long: " + std::string(9000, 'a') + "\r\nContent-Length: 0\r\n\r\n", true,
+            ""},
+        MalformedCase{"HeaderLineTooLongAndNeverEnding",
+                      "HTTP/1.1 200 OK\r\nX-Long: " + std::string(40000, 'a'), true, ""},
+        MalformedCase{"TooManyHeaderLines", HeadWithLines(200), true, ""},
+        MalformedCase{"ConflictingLengths",
+                      "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\nhello", true, ""},
+        MalformedCase{"LengthNotANumber", "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nhello", true, ""},
+        MalformedCase{"TransferCodingNotChunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\nzz",
+                      true, ""},
+        MalformedCase{"EndlessInterimResponses", Repeated("HTTP/1.1 100 Continue\r\n\r\n", 20), true, ""},
+        MalformedCase{
+            "ChunkSizeNotHex",
+            "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\nzz\r\nmore\r\n0\r\n\r\n", false,
+            "abc"},
+        MalformedCase{
+            "ChunkSizeTooLarge",
+            "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\nffffffffffffffff\r\nx", false,
+            "abc"},
+        MalformedCase{"ChunkNotEndedByLineEnd",
+                      "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabcXY0\r\n\r\n", false,
+                      "abc"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The body comes as it arrives: the first bytes can be read while the server still holds the rest.
 TEST_F(WinHttpTest, BytesAreReadAsTheyArrive) {
   std::atomic<bool> more{false};

@@ -1,4 +1,4 @@
-// The WinHTTP subset of the layer: the synchronous HTTP client calls, over libcurl. A session
+// The WinHTTP subset of the layer: the synchronous HTTP client calls, for plain HTTP. A session
 // holds the user agent and the proxy setting, a connection the server, and a request one exchange.
 // The layer's own settings, which the program never sees, are in winhttp_testing.h.
 //
@@ -18,8 +18,11 @@ inline constexpr INTERNET_PORT INTERNET_DEFAULT_HTTP_PORT = 80;
 inline constexpr INTERNET_PORT INTERNET_DEFAULT_HTTPS_PORT = 443;
 
 // WinHttpOpen access types. The default proxy is the system's setting: on Linux the http_proxy,
-// https_proxy, all_proxy and no_proxy variables of the environment (either case), direct when
-// none is set.
+// all_proxy and no_proxy variables of the environment (either case), direct when none is set. A
+// proxy is a plain HTTP proxy, "http://host:port" or "host:port" (port 80 when left out); another
+// scheme fails the send with ERROR_WINHTTP_UNRECOGNIZED_SCHEME. A bypass list (no_proxy, or
+// WinHttpOpen's) names hosts, domains (".lan", "*.lan"), networks ("10.0.0.0/8"), "<local>" or
+// "*", separated by commas, semicolons or spaces.
 inline constexpr DWORD WINHTTP_ACCESS_TYPE_DEFAULT_PROXY = 0;
 inline constexpr DWORD WINHTTP_ACCESS_TYPE_NO_PROXY = 1;
 inline constexpr DWORD WINHTTP_ACCESS_TYPE_NAMED_PROXY = 3;
@@ -57,7 +60,8 @@ HINTERNET WinHttpConnect(HINTERNET hSession, const wchar_t* pswzServerName, INTE
                          DWORD dwReserved);
 
 // A request. A NULL verb is "GET", a NULL version HTTP/1.1 ("HTTP/1.0" asks for 1.0). No Accept
-// header is sent. Referrers and accept types are not supported (ERROR_NOT_SUPPORTED).
+// header is sent. Referrers, accept types and WINHTTP_FLAG_SECURE (https) are not supported
+// (ERROR_NOT_SUPPORTED).
 HINTERNET WinHttpOpenRequest(HINTERNET hConnect, const wchar_t* pwszVerb, const wchar_t* pwszObjectName,
                              const wchar_t* pwszVersion, const wchar_t* pwszReferrer,
                              const wchar_t** ppwszAcceptTypes, DWORD dwFlags);
@@ -65,12 +69,13 @@ HINTERNET WinHttpOpenRequest(HINTERNET hConnect, const wchar_t* pwszVerb, const 
 // Resolves the name, connects and sends the request; blocks until it went out or failed
 // (ERROR_WINHTTP_NAME_NOT_RESOLVED, ERROR_WINHTTP_CANNOT_CONNECT, ERROR_WINHTTP_TIMEOUT). Extra
 // headers and a request body are not supported (ERROR_NOT_SUPPORTED).
-BOOL WinHttpSendRequest(HINTERNET hRequest, const wchar_t* lpszHeaders, DWORD dwHeadersLength, LPVOID lpOptional,
-                        DWORD dwOptionalLength, DWORD dwTotalLength, DWORD_PTR dwContext);
+BOOL WinHttpSendRequest(HINTERNET hRequest, const wchar_t* lpszHeaders, DWORD dwHeadersLength,
+                        LPVOID lpOptional, DWORD dwOptionalLength, DWORD dwTotalLength, DWORD_PTR dwContext);
 
 // Blocks until the status line and headers of the final response are in. Redirects (301, 302,
-// 303, 307, 308) are followed as WinHTTP does by default: at most 10, never from https to http
-// (ERROR_WINHTTP_REDIRECT_FAILED).
+// 303, 307, 308) are followed as WinHTTP does by default, at most 10, to http URLs only
+// (ERROR_WINHTTP_REDIRECT_FAILED). A response that is not well-formed HTTP/1.x, or whose head
+// exceeds the transport's limits, fails with ERROR_WINHTTP_INVALID_SERVER_RESPONSE.
 BOOL WinHttpReceiveResponse(HINTERNET hRequest, LPVOID lpReserved);
 
 // How many body bytes can be read now; blocks until some arrived or the body ended (0). The
