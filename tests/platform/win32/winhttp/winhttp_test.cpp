@@ -634,7 +634,7 @@ TEST_P(EndlessBodyTest, MemoryStaysBoundedAndCloseEndsTheTransfer) {
     ASSERT_EQ(buffer[0], 'v');
     total += read;
   }
-  // curl's receive buffer and the one piece that waits for the reader, with room to spare; a
+  // The transport's receive buffer and what the socket holds, with room to spare; a
   // transfer that kept what the server pushed would hold a good part of the 64 MB read.
   EXPECT_LT(peak.growth(), 4u << 20) << "bytes above the start";
 
