@@ -70,38 +70,51 @@ class PixelConversion {
   std::uint32_t m_text = 0, m_back = 0, m_srcBack = 0;
 };
 
-// A snapshot of the source rectangle, so that copies within one surface read unchanged pixels.
-struct SourceBlock {
-  RECT area{};  // device pixels of the source, clipped to its surface
-  std::vector<std::uint32_t> pixels;
+// The source rectangle of a copy, clipped to its surface. A copy within one surface reads a
+// snapshot taken before it writes, so that it reads the pixels as they were; a copy from another
+// surface reads that surface in place, sparing a copy of what may be a whole window.
+class SourceBlock {
+ public:
+  SourceBlock(const Surface& s, RECT r, bool snapshot) : m_surface(&s), m_stride(s.width) {
+    r.left = std::max<LONG>(r.left, 0);
+    r.top = std::max<LONG>(r.top, 0);
+    r.right = std::min<LONG>(r.right, s.width);
+    r.bottom = std::min<LONG>(r.bottom, s.height);
+    if (r.left >= r.right || r.top >= r.bottom) return;
+    m_area = r;
+    if (!snapshot) return;
+    m_copy.reserve(static_cast<std::size_t>(r.right - r.left) * (r.bottom - r.top));
+    for (LONG y = r.top; y < r.bottom; ++y) {
+      const auto first =
+          s.pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * s.width + r.left);
+      m_copy.insert(m_copy.end(), first, first + (r.right - r.left));
+    }
+    m_surface = nullptr;
+  }
   bool contains(int x, int y) const {
-    return x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+    return x >= m_area.left && x < m_area.right && y >= m_area.top && y < m_area.bottom;
   }
   std::uint32_t at(int x, int y) const {
-    return pixels[static_cast<std::size_t>(y - area.top) * (area.right - area.left) + (x - area.left)];
+    if (m_surface) return m_surface->pixels[static_cast<std::size_t>(y) * m_stride + x];
+    return m_copy[static_cast<std::size_t>(y - m_area.top) * (m_area.right - m_area.left) +
+                  (x - m_area.left)];
   }
-};
 
-SourceBlock Snapshot(const Surface& s, RECT r) {
-  SourceBlock block;
-  r.left = std::max<LONG>(r.left, 0);
-  r.top = std::max<LONG>(r.top, 0);
-  r.right = std::min<LONG>(r.right, s.width);
-  r.bottom = std::min<LONG>(r.bottom, s.height);
-  if (r.left >= r.right || r.top >= r.bottom) return block;
-  block.area = r;
-  block.pixels.reserve(static_cast<std::size_t>(r.right - r.left) * (r.bottom - r.top));
-  for (LONG y = r.top; y < r.bottom; ++y) {
-    const auto first =
-        s.pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * s.width + r.left);
-    block.pixels.insert(block.pixels.end(), first, first + (r.right - r.left));
-  }
-  return block;
-}
+ private:
+  RECT m_area{};
+  const Surface* m_surface;  // read in place, or null when the snapshot stands in for it
+  std::size_t m_stride;
+  std::vector<std::uint32_t> m_copy;
+};
 
 struct BlitPair {
   std::shared_ptr<DeviceContext> dest;
   std::shared_ptr<DeviceContext> src;
+
+  // The source rectangle `r` (device pixels) as the copy reads it.
+  SourceBlock source(RECT r) const {
+    return SourceBlock(*src->surface(), r, src->surface() == dest->surface());
+  }
 };
 
 bool Resolve(HDC dest, HDC src, BlitPair& pair) {
@@ -172,7 +185,7 @@ BOOL BitBlt(HDC dest, int x, int y, int cx, int cy, HDC src, int xSrc, int ySrc,
   if (rop != SRCCOPY || !Resolve(dest, src, pair)) return FALSE;
   if (cx <= 0 || cy <= 0) return TRUE;
   const POINT d = pair.dest->toDevice(x, y), s = pair.src->toDevice(xSrc, ySrc);
-  const SourceBlock block = Snapshot(*pair.src->surface(), DeviceArea(s, cx, cy));
+  const SourceBlock block = pair.source(DeviceArea(s, cx, cy));
   const PixelConversion convert(*pair.dest, *pair.src);
   RasterTarget target = pair.dest->target();
   Surface& out = target.surface();
@@ -192,7 +205,7 @@ BOOL StretchBlt(HDC dest, int xDest, int yDest, int wDest, int hDest, HDC src, i
   if (rop != SRCCOPY || !Resolve(dest, src, pair)) return FALSE;
   if (wDest <= 0 || hDest <= 0 || wSrc <= 0 || hSrc <= 0) return FALSE;
   const POINT d = pair.dest->toDevice(xDest, yDest), s = pair.src->toDevice(xSrc, ySrc);
-  const SourceBlock block = Snapshot(*pair.src->surface(), DeviceArea(s, wSrc, hSrc));
+  const SourceBlock block = pair.source(DeviceArea(s, wSrc, hSrc));
   const PixelConversion convert(*pair.dest, *pair.src);
   const bool average = pair.dest->state().stretchMode == HALFTONE;
   RasterTarget target = pair.dest->target();
@@ -237,7 +250,7 @@ BOOL AlphaBlend(HDC dest, int xDest, int yDest, int wDest, int hDest, HDC src, i
   if (blend.BlendOp != AC_SRC_OVER || !Resolve(dest, src, pair)) return FALSE;
   if (wDest <= 0 || hDest <= 0 || wSrc <= 0 || hSrc <= 0) return FALSE;
   const POINT d = pair.dest->toDevice(xDest, yDest), s = pair.src->toDevice(xSrc, ySrc);
-  const SourceBlock block = Snapshot(*pair.src->surface(), DeviceArea(s, wSrc, hSrc));
+  const SourceBlock block = pair.source(DeviceArea(s, wSrc, hSrc));
   const bool perPixel = (blend.AlphaFormat & AC_SRC_ALPHA) != 0;
   RasterTarget target = pair.dest->target();
   Surface& out = target.surface();
