@@ -37,7 +37,7 @@ std::vector<std::vector<Tap>> boxTaps(int sourceSize, int targetSize) {
 
 }  // namespace
 
-Picture ScalePicture(const Picture& source, int width, int height) {
+Picture ScalePicture(Picture source, int width, int height) {
   if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide ||
       std::int64_t{width} * height > kMaxPicturePixels || source.pixels.empty()) {
     return {};

@@ -35,8 +35,9 @@ struct DecodeResult {
 
 // The picture resampled to width x height with an area (box) filter on premultiplied colour, so
 // that transparent pixels do not bleed their colour into the edges. An empty or oversized target
-// size gives an empty picture.
-Picture ScalePicture(const Picture& source, int width, int height);
+// size gives an empty picture. A picture already of that size comes back as it is (moved, when the
+// caller passes it so).
+Picture ScalePicture(Picture source, int width, int height);
 
 // Decodes a PNG stream (an icon image may be one) into a picture; larger than `maxSide` on either
 // side is an error.

@@ -341,11 +341,12 @@ Surface* SurfaceOfBitmap(HBITMAP bitmap) {
   return object ? &object->pixels() : nullptr;
 }
 
-HBITMAP CreateBitmapFromSurface(const Surface& pixels) {
-  auto bitmap = MakeBitmap(pixels.width, pixels.height, false, 0);
-  if (!bitmap) return nullptr;
-  bitmap->pixels().pixels = pixels.pixels;
-  return InsertObject<HBITMAP>(bitmap);
+HBITMAP CreateBitmapFromSurface(Surface pixels) {
+  if (pixels.width <= 0 || pixels.height <= 0 ||
+      static_cast<long long>(pixels.width) * pixels.height > kMaxBitmapPixels) {
+    return nullptr;
+  }
+  return InsertObject<HBITMAP>(std::make_shared<BitmapObject>(std::move(pixels), false));
 }
 
 }  // namespace platform::gdi

@@ -66,7 +66,8 @@ HICON CreateIconFromSurface(const Surface& pixels);
 // `imageSizes` lists the sizes the resource holds, for GetIconImages.
 using IconImageAt = std::function<std::optional<Surface>(int cx, int cy)>;
 HICON CreateIconFromSurface(const Surface& pixels, IconImageAt imageAt, std::vector<SIZE> imageSizes = {});
-HBITMAP CreateBitmapFromSurface(const Surface& pixels);
+// A device bitmap of `pixels`, which it takes over (a temporary passed in is not copied).
+HBITMAP CreateBitmapFromSurface(Surface pixels);
 
 // The surface a DC draws on (null for an invalid handle), for tests and for presenting.
 Surface* SurfaceOfDC(HDC dc);

@@ -136,7 +136,8 @@ HANDLE makeImage(HMODULE module, LPCSTR name, UINT type, int cx, int cy, UINT fl
     std::optional<Picture> picture = LoadBitmapPicture(module, name);
     if (!picture) return nullptr;
     if (cx != 0 || cy != 0) {
-      *picture = ScalePicture(*picture, cx != 0 ? cx : picture->width, cy != 0 ? cy : picture->height);
+      const int width = cx != 0 ? cx : picture->width, height = cy != 0 ? cy : picture->height;
+      *picture = ScalePicture(std::move(*picture), width, height);
       if (picture->pixels.empty()) return nullptr;
     }
     return reinterpret_cast<HANDLE>(gdi::CreateBitmapFromSurface(toSurface(std::move(*picture))));
@@ -157,7 +158,7 @@ std::optional<Picture> LoadIconPicture(HMODULE module, LPCSTR name, int cx, int 
   DecodeResult decoded = DecodeIconImage(image.data);
   if (!decoded.ok()) return std::nullopt;
   if (!scaleToSize) return std::move(decoded.picture);
-  Picture scaled = ScalePicture(decoded.picture, cx, cy);
+  Picture scaled = ScalePicture(std::move(decoded.picture), cx, cy);
   if (scaled.pixels.empty()) return std::nullopt;
   return scaled;
 }
