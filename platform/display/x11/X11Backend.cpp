@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/win32/gdi/surface.h"
 
@@ -221,7 +222,10 @@ void X11Backend::present(SurfaceId id, const gdi::Surface& pixels, const RECT& d
                std::min<LONG>(pixels.width, dirty.right), std::min<LONG>(pixels.height, dirty.bottom)};
   if (r.right <= r.left || r.bottom <= r.top) return;
   const ImageTarget target = d.imageTarget();
-  if (d.sharedMemory) {
+  // A window's first picture goes through the connection. A shared segment costs a round trip and
+  // a window-sized allocation to set up, which pay off only for a window that paints again.
+  const bool firstPicture = !std::exchange(s->presented, true);
+  if (d.sharedMemory && !firstPicture) {
     if (s->sharedImage.present(target, s->window, pixels, r)) return;
     // The server shares no memory with us after all: every later frame goes the plain way.
     d.sharedMemory = false;

@@ -41,6 +41,7 @@ struct XSurface {
   bool reparented = false;  // a window manager put it into a frame of its own
   bool focusWhenMapped = false;
   WindowSharedImage sharedImage;
+  bool presented = false;  // the window has shown a picture already
   std::deque<RECT> requestedRects;  // recent moves of the layer, to tell their echoes apart
   unsigned long moveSerial = 0;     // the request of the layer's latest move
 };
