@@ -159,27 +159,34 @@ void setTitleProperties(Display* display, Window window, const WmAtoms& atoms, s
 void setIconProperty(Display* display, Window window, const WmAtoms& atoms,
                      const std::vector<gdi::Surface>& images) {
   // _NET_WM_ICON: for each size, width, height, then straight-alpha ARGB pixels, each in a C long
-  // as Xlib's 32-bit property format wants on every architecture.
-  // Sized once: the largest icons make this a few hundred kilobytes, which growing would copy over
-  // and over.
-  std::size_t size = 0;
-  for (const gdi::Surface& icon : images) {
-    if (icon.width > 0 && icon.height > 0) size += 2 + icon.pixels.size();
-  }
-  std::vector<long> data;
-  data.reserve(size);
+  // as Xlib's 32-bit property format wants on every architecture. Every size together makes most
+  // of a megabyte in longs, so the property goes in pieces through one small buffer, the first
+  // replacing the old value and the rest appended, with the server grabbed so that no window
+  // manager reads a list cut short.
+  constexpr std::size_t kPiece = 16 * 1024;
+  std::vector<long> piece;
+  piece.reserve(kPiece);
+  int mode = PropModeReplace;
+  const auto flush = [&] {
+    XChangeProperty(display, window, atoms.netWmIcon, XA_CARDINAL, 32, mode,
+                    reinterpret_cast<unsigned char*>(piece.data()), static_cast<int>(piece.size()));
+    mode = PropModeAppend;
+    piece.clear();
+  };
+  const auto put = [&](long value) {
+    piece.push_back(value);
+    if (piece.size() == kPiece) flush();
+  };
+  XGrabServer(display);
   for (const gdi::Surface& icon : images) {
     if (icon.width <= 0 || icon.height <= 0) continue;
-    data.push_back(icon.width);
-    data.push_back(icon.height);
-    data.insert(data.end(), icon.pixels.begin(), icon.pixels.end());
+    put(icon.width);
+    put(icon.height);
+    for (const std::uint32_t pixel : icon.pixels) put(pixel);
   }
-  if (data.empty()) {
-    XDeleteProperty(display, window, atoms.netWmIcon);
-    return;
-  }
-  XChangeProperty(display, window, atoms.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(data.data()), static_cast<int>(data.size()));
+  if (!piece.empty()) flush();
+  if (mode == PropModeReplace) XDeleteProperty(display, window, atoms.netWmIcon);
+  XUngrabServer(display);
 }
 
 void setOwnerHints(Display* display, Window window, const WmAtoms& atoms, Window owner) {
