@@ -11,10 +11,6 @@ namespace {
 
 constexpr std::string_view kHttpPrefix = "HTTP/";
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-
 bool IsWhitespace(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view Trim(std::string_view text) {
@@ -58,6 +54,10 @@ int HexValue(char c) {
 }
 
 }  // namespace
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
 
 bool ResponseParser::fail(DWORD error) {
   m_state = State::Failed;

@@ -14,6 +14,9 @@
 
 namespace platform::winhttp {
 
+// ASCII letters compared without case, as HTTP compares field names, schemes and host names.
+bool EqualsNoCase(std::string_view a, std::string_view b);
+
 // The bounds of what a server may send. Servers stay far below the defaults; a peer that does not
 // is sending no response we want. The fuzz target makes them small, so that it reaches them.
 struct ResponseLimits {

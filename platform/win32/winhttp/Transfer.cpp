@@ -4,7 +4,6 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <strings.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/types.h>
@@ -13,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -31,14 +31,6 @@ namespace {
 
 // WinHTTP's default for WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS.
 constexpr int kMaxRedirects = 10;
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
 
 // The first of the variables that is set and not empty.
 std::string FirstVariable(std::initializer_list<const char*> names) {
@@ -107,7 +99,7 @@ struct HttpUrl {
 // refused: nothing here would send it.
 std::optional<HttpUrl> ParseHttpUrl(std::string_view url) {
   constexpr std::string_view kScheme = "http://";
-  if (!StartsWithNoCase(url, kScheme)) return std::nullopt;
+  if (!EqualsNoCase(url.substr(0, kScheme.size()), kScheme)) return std::nullopt;
   url.remove_prefix(kScheme.size());
   url = url.substr(0, url.find('#'));
   const std::size_t end = url.find_first_of("/?");
@@ -159,11 +151,15 @@ std::optional<std::string> ResolveLocation(const std::string& base, std::string_
 // ---------------------------------------------------------------------------------------------
 // The proxy
 
-// "addr/bits" against a host that is an address of the same family.
+// "addr/bits" against a host that is an address of the same family. An entry whose prefix length
+// is not a number names no network: read as 0, it would send every address around the proxy.
 bool InNetwork(std::string_view host, std::string_view entry) {
   const std::size_t slash = entry.find('/');
   const std::string network(entry.substr(0, slash));
-  const int bits = std::atoi(std::string(entry.substr(slash + 1)).c_str());
+  const std::string_view bitsText = entry.substr(slash + 1);
+  int bits = 0;
+  const auto [end, error] = std::from_chars(bitsText.data(), bitsText.data() + bitsText.size(), bits);
+  if (bitsText.empty() || error != std::errc() || end != bitsText.data() + bitsText.size()) return false;
   unsigned char a[16];
   unsigned char b[16];
   const std::string hostText(host);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <fstream>
 #include <future>
 #include <iterator>
@@ -190,6 +191,55 @@ TEST_F(WinHttpTest, EitherCaseOfNoProxyBypassesTheProxy) {
     EXPECT_TRUE(proxy.requests().empty());
     ASSERT_EQ(direct.requests().size(), 1u);
     EXPECT_EQ(direct.requests()[0].requestLine, "GET /product_versions.xml HTTP/1.1");
+  }
+}
+
+// A bypass list, WinHttpOpen's as much as no_proxy, names hosts, domains at a dot, networks,
+// "<local>" (names without a dot) and "*", separated by commas, semicolons or spaces.
+TEST_F(WinHttpTest, BypassListsNameHostsDomainsAndNetworks) {
+  const struct {
+    const wchar_t* list;
+    bool byAddress;  // the request names 127.0.0.1 rather than the maker's host
+    bool direct;
+  } cases[] = {
+      {L"www.quenfort.com", false, true},
+      {L"WWW.Quenfort.COM", false, true},
+      {L".quenfort.com", false, true},
+      {L"*.quenfort.com", false, true},
+      {L"other.lan;quenfort.com", false, true},
+      {L"other.lan quenfort.com", false, true},
+      {L"*", false, true},
+      {L"enfort.com", false, false},
+      {L"<local>", false, false},
+      {L"127.0.0.0/8", false, false},
+      {L"127.0.0.0/8", true, true},
+      {L"10.0.0.0/8", true, false},
+      {L"<local>", true, false},
+      {L"127.0.0.0/", true, false},
+      {L"127.0.0.0/x", true, false},
+      {L"127.0.0.1/33", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.byAddress ? "127.0.0.1" : "www.quenfort.com") << " against "
+                                    << std::string(c.list, c.list + std::wcslen(c.list)));
+    HttpServer proxy([](httptest::Connection& conn) { conn.send(Response(200, "from the proxy")); });
+    HttpServer direct([](httptest::Connection& conn) { conn.send(Response(200, "from the server")); });
+    platform::winhttp::SetHostAddressForTesting("www.quenfort.com", "127.0.0.1", direct.port());
+    const std::string proxyName = "127.0.0.1:" + std::to_string(proxy.port());
+    const std::wstring wideProxy(proxyName.begin(), proxyName.end());
+    Exchange x;
+    x.session = WinHttpOpen(kAgent, WINHTTP_ACCESS_TYPE_NAMED_PROXY, wideProxy.c_str(), c.list, 0);
+    ASSERT_NE(x.session, nullptr);
+    x.connection = c.byAddress
+                       ? WinHttpConnect(x.session, L"127.0.0.1", direct.port(), 0)
+                       : WinHttpConnect(x.session, L"www.quenfort.com", INTERNET_DEFAULT_HTTP_PORT, 0);
+    ASSERT_NE(x.connection, nullptr);
+    x.request = WinHttpOpenRequest(x.connection, L"GET", L"/product_versions.xml", nullptr,
+                                   WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, 0);
+    ASSERT_NE(x.request, nullptr);
+    ASSERT_TRUE(send(x.request)) << GetLastError();
+    ASSERT_TRUE(WinHttpReceiveResponse(x.request, nullptr)) << GetLastError();
+    EXPECT_EQ(ReadBody(x.request).body, c.direct ? "from the server" : "from the proxy");
   }
 }
 
