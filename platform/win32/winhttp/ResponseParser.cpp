@@ -81,7 +81,9 @@ bool ResponseParser::nextLine(std::string_view in, bool closed, std::size_t limi
                               std::size_t& span) {
   const std::size_t end = in.find('\n');
   if (end == std::string_view::npos) {
-    if (in.size() > limit) return fail(ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
+    // The longest line may have its CR here and its LF still on the way.
+    const bool longestAwaitingLf = in.size() == limit + 1 && in.back() == '\r';
+    if (in.size() > limit && !longestAwaitingLf) return fail(ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
     if (closed) {
       // A head cut short is no response; a body cut short is a broken connection.
       const bool inHead = m_state == State::StatusLine || m_state == State::HeaderLines;

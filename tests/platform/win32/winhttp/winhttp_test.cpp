@@ -21,6 +21,7 @@
 
 #include "http_test_server.h"
 #include "platform/win32/kernel/kernel.h"
+#include "platform/win32/winhttp/ResponseParser_internal.h"
 #include "platform/win32/winhttp/winhttp.h"
 #include "platform/win32/winhttp/winhttp_testing.h"
 #include "tests/support/temp_dir.h"
@@ -358,6 +359,21 @@ TEST_F(WinHttpTest, HeadersTricklingInWithinTheTimeOutAreReceived) {
   const BodyResult result = ReadBody(x.request);
   EXPECT_EQ(result.error, 0u);
   EXPECT_EQ(result.body, "body");
+}
+
+// A header line of the longest length taken may arrive with its CR in one read and its LF in the
+// next; it is a line of that length still, not one too long.
+TEST_F(WinHttpTest, LongestHeaderLineWhoseLineEndArrivesInTwoPartsIsTaken) {
+  const std::string field = "X-Long: " + std::string(platform::winhttp::ResponseLimits{}.headLine - 8, 'a');
+  HttpServer server([&](httptest::Connection& conn) {
+    if (!conn.send("HTTP/1.1 200 OK\r\n" + field + "\r") || !conn.pause(100)) return;
+    conn.send("\nContent-Length: 2\r\n\r\nok");
+  });
+  Exchange x;
+  open(x, server.port());
+  ASSERT_TRUE(send(x.request)) << GetLastError();
+  ASSERT_TRUE(WinHttpReceiveResponse(x.request, nullptr)) << GetLastError();
+  EXPECT_EQ(ReadBody(x.request).body, "ok");
 }
 
 // The name lookup runs in a private mount namespace whose nsswitch.conf reads the hosts file
