@@ -468,10 +468,11 @@ void FillPeriod(std::uint32_t first, std::uint16_t* __restrict high, std::uint16
 }
 static_assert((kPeriod + kPeriodSlack) % kLanes == 0);
 
-// A period kernel writes nCount bytes, pOut[i] = step of position first + i + offset, and with
-// kSums the step of position first + ahead + i added.
+// A period kernel writes nCount sums, pOut[i] = step of position first + i + step of position
+// first + ahead + i + offset, and the second step alone, pAhead[i], for the first and the last
+// `edge` positions at least.
 using PeriodKernel = void (*)(PeriodView tables, std::size_t first, std::size_t ahead, BYTE* pOut,
-                              std::size_t nCount, BYTE offset);
+                              BYTE* pAhead, std::size_t nCount, std::size_t edge, BYTE offset);
 
 // Where a kernel's blocks stand: the place in the period and the period's number.
 struct PeriodCursor {
@@ -498,39 +499,46 @@ CB_AVX2 inline __m256i PeriodSteps256(PeriodView tables, std::size_t q, __m256i 
       _mm256_mulhi_epu16(doubled, _mm256_set1_epi16(static_cast<short>(kStepMultiplier))), 11);
 }
 
-// 32 bytes from the cursors' blocks. Packing works within 128-bit lanes, so its quarters are put
-// back in position order.
-template <bool kSums>
-CB_AVX2 inline __m256i PeriodBytes256(PeriodView tables, const PeriodCursor& a, __m256i na,
-                                      const PeriodCursor& b, __m256i nb, __m256i offsets) {
-  __m256i low = PeriodSteps256(tables, a.q, na);
-  __m256i high = PeriodSteps256(tables, a.q + 16, na);
-  if constexpr (kSums) {
-    low = _mm256_add_epi16(low, PeriodSteps256(tables, b.q, nb));
-    high = _mm256_add_epi16(high, PeriodSteps256(tables, b.q + 16, nb));
-  }
-  return _mm256_add_epi8(_mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8), offsets);
+// 32 steps of 16 bits as bytes. Packing works within 128-bit lanes, so its quarters are put back
+// in position order.
+CB_AVX2 inline __m256i PackSteps256(__m256i low, __m256i high) {
+  return _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8);
 }
 
-template <bool kSums>
-CB_AVX2 void Avx2Period(PeriodView tables, std::size_t first, std::size_t ahead, BYTE* pOut,
-                        std::size_t nCount, BYTE offset) {
+// The cursors' blocks of 32 positions: their sums plus the offsets to `sums`, and the second
+// block's steps alone to `seconds` unless that is null.
+CB_AVX2 inline void PeriodBlock256(PeriodView tables, const PeriodCursor& a, __m256i na,
+                                   const PeriodCursor& b, __m256i nb, __m256i offsets, BYTE* sums,
+                                   BYTE* seconds) {
+  const __m256i secondLow = PeriodSteps256(tables, b.q, nb);
+  const __m256i secondHigh = PeriodSteps256(tables, b.q + 16, nb);
+  if (seconds != nullptr)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(seconds), PackSteps256(secondLow, secondHigh));
+  const __m256i low = _mm256_add_epi16(PeriodSteps256(tables, a.q, na), secondLow);
+  const __m256i high = _mm256_add_epi16(PeriodSteps256(tables, a.q + 16, na), secondHigh);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums), _mm256_add_epi8(PackSteps256(low, high), offsets));
+}
+
+CB_AVX2 void Avx2Period(PeriodView tables, std::size_t first, std::size_t ahead, BYTE* pOut, BYTE* pAhead,
+                        std::size_t nCount, std::size_t edge, BYTE offset) {
   PeriodCursor a(first), b(first + ahead);
   __m256i na = _mm256_set1_epi16(static_cast<short>(a.n));
   __m256i nb = _mm256_set1_epi16(static_cast<short>(b.n));
   const __m256i offsets = _mm256_set1_epi8(static_cast<char>(offset));
+  const std::size_t lastEdge = nCount - std::min(edge, nCount);  // where the last edge starts
   std::size_t done = 0;
   for (; done + 32 <= nCount; done += 32) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pOut + done),
-                        PeriodBytes256<kSums>(tables, a, na, b, nb, offsets));
+    const bool atEdge = done < edge || done + 32 > lastEdge;
+    PeriodBlock256(tables, a, na, b, nb, offsets, pOut + done, atEdge ? pAhead + done : nullptr);
     if (a.Advance(32)) na = _mm256_set1_epi16(static_cast<short>(a.n));
-    if (kSums && b.Advance(32)) nb = _mm256_set1_epi16(static_cast<short>(b.n));
+    if (b.Advance(32)) nb = _mm256_set1_epi16(static_cast<short>(b.n));
   }
   if (done < nCount) {
-    alignas(32) BYTE last[32];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(last),
-                       PeriodBytes256<kSums>(tables, a, na, b, nb, offsets));
-    std::copy(last, last + (nCount - done), pOut + done);
+    alignas(32) BYTE sums[32];
+    alignas(32) BYTE seconds[32];
+    PeriodBlock256(tables, a, na, b, nb, offsets, sums, seconds);
+    std::copy(sums, sums + (nCount - done), pOut + done);
+    std::copy(seconds, seconds + (nCount - done), pAhead + done);
   }
 }
 
@@ -539,10 +547,9 @@ CB_AVX2 void Avx2Period(PeriodView tables, std::size_t first, std::size_t ahead,
 // Only the AVX2 kernel reads the tables. With AVX-512, following the state in lanes measured
 // faster: a value there costs half as many instructions as with AVX2, and the tables' eight bytes
 // a value, read from the second-level cache, then cost more than the instructions they save.
-template <bool kSums>
 PeriodKernel ChosenPeriodKernel() {
 #ifdef CB_X86_KERNELS
-  if (std::min(ProcessorVectors(), t_widestAllowed) == CShadeNoise::Vectors::Avx2) return Avx2Period<kSums>;
+  if (std::min(ProcessorVectors(), t_widestAllowed) == CShadeNoise::Vectors::Avx2) return Avx2Period;
 #endif
   return nullptr;
 }
@@ -730,7 +737,7 @@ CShadeNoise::~CShadeNoise() {
 }
 
 const CShadeNoise::Period* CShadeNoise::PeriodTables() {
-  if (ChosenPeriodKernel<true>() == nullptr) return nullptr;
+  if (ChosenPeriodKernel() == nullptr) return nullptr;
   if (!m_pPeriod && m_bFollowing && m_nTotal >= kPeriodWorthIt) {
     m_pPeriod = std::move(Period::Spare());
     if (!m_pPeriod) m_pPeriod.reset(new Period);  // left unset: every entry is written next
@@ -793,14 +800,7 @@ bool CShadeNoise::DrawStepSums(BYTE* pOut, BYTE* pAhead, std::size_t nCount, std
                                std::size_t nAheadEdge) {
   if (!m_bFollowing) return false;
   if (const Period* period = PeriodTables()) {
-    const PeriodView tables = period->View();
-    ChosenPeriodKernel<true>()(tables, m_nPosition, nAhead, pOut, nCount, nOffset);
-    // The further steps alone only where the caller needs them.
-    const std::size_t head = std::min(nAheadEdge, nCount);
-    const std::size_t tail = std::max(head, nCount - head);
-    const PeriodKernel steps = ChosenPeriodKernel<false>();
-    steps(tables, m_nPosition + nAhead, 0, pAhead, head, 0);
-    steps(tables, m_nPosition + nAhead + tail, 0, pAhead + tail, nCount - tail, 0);
+    ChosenPeriodKernel()(period->View(), m_nPosition, nAhead, pOut, pAhead, nCount, nAheadEdge, nOffset);
     m_nPosition += nCount;
     m_bNextState = false;
     return true;

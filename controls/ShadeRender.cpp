@@ -145,9 +145,10 @@ class BarrelBands {
         m_band(std::min(width / 6, 16)),  // b; 0 below 6 pixels, and then no pixel is in a band
         m_rowScale(std::max<Int>(Int{height} * height / 4, 1)),  // q; a one-row picture uses 1
         m_darkFirst(std::max(width - m_band - 1, 0)) {
-    for (int j = 0; j < m_band && j < width; ++j) m_light.push_back(247 - (128 * j) / m_band);
+    for (int j = 0; j < m_band && j < width; ++j)
+      m_light.push_back(ToByte(247 - (128 * j) / m_band - kNoiseBias));
     for (int j = m_darkFirst; j < width && m_band > 0; ++j)
-      m_dark.push_back((128 * (width - j)) / m_band + 8);
+      m_dark.push_back(ToByte((128 * (width - j)) / m_band + 8 - kNoiseBias));
   }
 
   // Gives the band pixels of memory row r their band value plus their noise (steps[j] - 8), or
@@ -158,11 +159,16 @@ class BarrelBands {
     const int rightStart = static_cast<int>(std::clamp<Int>(m_width / 2 + limit + 1, m_darkFirst, m_width));
     const int leftEnd =
         static_cast<int>(std::clamp<Int>(m_width / 2 - limit, 0, static_cast<Int>(m_light.size())));
-    auto noiseOf = [steps](int j) { return steps != nullptr ? steps[j] - kNoiseBias : 0; };
+    if (steps == nullptr) {
+      if (m_band > 0)
+        Fill(row + rightStart, m_dark.data() + (rightStart - m_darkFirst), m_width - rightStart, kNoiseBias);
+      Fill(row, m_light.data(), leftEnd, kNoiseBias);
+      return;
+    }
     if (m_band > 0)
-      for (int j = rightStart; j < m_width; ++j)
-        row[j] = static_cast<BYTE>(m_dark[j - m_darkFirst] + noiseOf(j));
-    for (int j = 0; j < leftEnd; ++j) row[j] = static_cast<BYTE>(m_light[j] + noiseOf(j));
+      Add(row + rightStart, m_dark.data() + (rightStart - m_darkFirst), steps + rightStart,
+          m_width - rightStart);
+    Add(row, m_light.data(), steps, leftEnd);
   }
 
   // How far in from either edge of a row Overlay reads its steps.
@@ -176,9 +182,18 @@ class BarrelBands {
   int m_height;
   int m_band;
   Int m_rowScale;
-  int m_darkFirst;           // the first column that can be in the dark band
-  std::vector<int> m_light;  // the light band's values, from column 0
-  std::vector<int> m_dark;   // the dark band's values, from column m_darkFirst
+  int m_darkFirst;  // the first column that can be in the dark band
+  // The bands' values less the noise bias, so that a band pixel is one byte addition with its
+  // step; sums wrap as the pixel bytes do.
+  std::vector<BYTE> m_light;  // from column 0
+  std::vector<BYTE> m_dark;   // from column m_darkFirst
+
+  static void Add(BYTE* out, const BYTE* band, const BYTE* steps, int count) {
+    for (int j = 0; j < count; ++j) out[j] = static_cast<BYTE>(band[j] + steps[j]);
+  }
+  static void Fill(BYTE* out, const BYTE* band, int count, int bias) {
+    for (int j = 0; j < count; ++j) out[j] = static_cast<BYTE>(band[j] + bias);
+  }
 };
 
 int BarrelBase(int r, int height) { return (Cube(RowRamp(r, height)) * 112) / 128 + 128; }
