@@ -20,11 +20,12 @@ void tellDrawingLayerTheScreen(Backend& backend) {
 
 }  // namespace
 
-void Backend::setIconImages(SurfaceId id, const std::vector<gdi::Surface>& images) {
-  const auto largest = std::max_element(
-      images.begin(), images.end(),
-      [](const gdi::Surface& a, const gdi::Surface& b) { return a.width * a.height < b.width * b.height; });
-  setIcon(id, largest == images.end() ? nullptr : &*largest);
+void Backend::setIconImages(SurfaceId id, std::span<const gdi::Surface* const> images) {
+  const auto largest =
+      std::max_element(images.begin(), images.end(), [](const gdi::Surface* a, const gdi::Surface* b) {
+        return a->width * a->height < b->width * b->height;
+      });
+  setIcon(id, largest == images.end() ? nullptr : *largest);
 }
 
 Backend& GetBackend() {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -141,7 +142,7 @@ class Backend {
   virtual void setIcon(SurfaceId id, const gdi::Surface* icon) = 0;
   // The icon at every size it has, for the desktop to pick the one it shows; empty removes it. A
   // backend that takes one picture gets the largest through setIcon.
-  virtual void setIconImages(SurfaceId id, const std::vector<gdi::Surface>& images);
+  virtual void setIconImages(SurfaceId id, std::span<const gdi::Surface* const> images);
   // The window that owns the surface's window (0 for none). A window manager keeps an owned window
   // above its owner and a task bar leaves it out, as Windows does with owned windows.
   virtual void setOwner(SurfaceId /*id*/, SurfaceId /*owner*/) {}

@@ -157,7 +157,7 @@ void setTitleProperties(Display* display, Window window, const WmAtoms& atoms, s
 }
 
 void setIconProperty(Display* display, Window window, const WmAtoms& atoms,
-                     const std::vector<gdi::Surface>& images) {
+                     std::span<const gdi::Surface* const> images) {
   // _NET_WM_ICON: for each size, width, height, then straight-alpha ARGB pixels, each in a C long
   // as Xlib's 32-bit property format wants on every architecture. Every size together makes most
   // of a megabyte in longs, so the property goes in pieces through one small buffer, the first
@@ -178,11 +178,11 @@ void setIconProperty(Display* display, Window window, const WmAtoms& atoms,
     if (piece.size() == kPiece) flush();
   };
   XGrabServer(display);
-  for (const gdi::Surface& icon : images) {
-    if (icon.width <= 0 || icon.height <= 0) continue;
-    put(icon.width);
-    put(icon.height);
-    for (const std::uint32_t pixel : icon.pixels) put(pixel);
+  for (const gdi::Surface* icon : images) {
+    if (icon->width <= 0 || icon->height <= 0) continue;
+    put(icon->width);
+    put(icon->height);
+    for (const std::uint32_t pixel : icon->pixels) put(pixel);
   }
   if (!piece.empty()) flush();
   if (mode == PropModeReplace) XDeleteProperty(display, window, atoms.netWmIcon);

@@ -4,6 +4,7 @@
 // its own frame, and the work area the window manager publishes on the root window.
 #pragma once
 
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -49,7 +50,7 @@ void setTitleProperties(Display* display, Window window, const WmAtoms& atoms, s
 // _NET_WM_ICON from 32-bit straight-alpha pictures, every size of the icon one after the other;
 // none removes it.
 void setIconProperty(Display* display, Window window, const WmAtoms& atoms,
-                     const std::vector<gdi::Surface>& images);
+                     std::span<const gdi::Surface* const> images);
 
 // An owned window (owner not None): WM_TRANSIENT_FOR its owner and the dialog type, so that a
 // window manager keeps it above the owner and a task bar leaves it out; None makes it a normal

@@ -240,12 +240,10 @@ void X11Backend::setTitle(SurfaceId id, std::string_view utf8) {
 }
 
 void X11Backend::setIcon(SurfaceId id, const gdi::Surface* icon) {
-  std::vector<gdi::Surface> images;
-  if (icon) images.push_back(*icon);
-  setIconImages(id, images);
+  setIconImages(id, icon ? std::span(&icon, 1) : std::span<const gdi::Surface* const>());
 }
 
-void X11Backend::setIconImages(SurfaceId id, const std::vector<gdi::Surface>& images) {
+void X11Backend::setIconImages(SurfaceId id, std::span<const gdi::Surface* const> images) {
   Impl& d = *m_impl;
   Impl::Guard guard(d);
   if (XSurface* s = d.find(id)) setIconProperty(d.display, s->window, d.atoms, images);

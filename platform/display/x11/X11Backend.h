@@ -36,7 +36,7 @@ class X11Backend final : public Backend {
   void present(SurfaceId id, const gdi::Surface& pixels, const RECT& dirty) override;
   void setTitle(SurfaceId id, std::string_view utf8) override;
   void setIcon(SurfaceId id, const gdi::Surface* icon) override;
-  void setIconImages(SurfaceId id, const std::vector<gdi::Surface>& images) override;
+  void setIconImages(SurfaceId id, std::span<const gdi::Surface* const> images) override;
   void setOwner(SurfaceId id, SurfaceId owner) override;
   void setCursor(SurfaceId id, CursorShape shape) override;
   void moveResize(SurfaceId id, const RECT& screenRect) override;

@@ -143,28 +143,29 @@ class IconObject : public GdiObject {
   IconObject(Surface pixels, POINT hotSpot, bool isIcon, IconImageAt imageAt = {},
              std::vector<SIZE> imageSizes = {})
       : GdiObject(ObjectKind::Icon),
-        m_pixels(std::move(pixels)),
+        m_pixels(std::make_shared<const Surface>(std::move(pixels))),
         m_hotSpot(hotSpot),
         m_isIcon(isIcon),
         m_imageAt(std::move(imageAt)),
         m_imageSizes(std::move(imageSizes)) {}
-  const Surface& pixels() const { return m_pixels; }
+  const Surface& pixels() const { return *m_pixels; }
   POINT hotSpot() const { return m_hotSpot; }
   bool isIcon() const { return m_isIcon; }
   // The picture to draw at cx x cy: the resource's own image for that size when the icon came
-  // from a resource of several sizes (kept once made), else its one picture resampled.
-  Surface pictureAt(int cx, int cy) const;
+  // from a resource of several sizes, else its one picture resampled. Made once per size and
+  // shared, never copied: pictures are read-only once made.
+  std::shared_ptr<const Surface> pictureAt(int cx, int cy) const;
   // The resource's image at each size it holds, else the one picture.
-  std::vector<Surface> images() const;
+  std::vector<std::shared_ptr<const Surface>> images() const;
 
  private:
-  Surface m_pixels;
+  std::shared_ptr<const Surface> m_pixels;
   POINT m_hotSpot;
   bool m_isIcon;
   IconImageAt m_imageAt;
   std::vector<SIZE> m_imageSizes;
   mutable std::mutex m_sizesMutex;
-  mutable std::map<std::pair<int, int>, Surface> m_sizes;
+  mutable std::map<std::pair<int, int>, std::shared_ptr<const Surface>> m_sizes;
 };
 
 // Pixel helpers: COLORREF is 0x00BBGGRR, framebuffer pixels are 0xAARRGGBB.

@@ -183,23 +183,22 @@ HICON CreateIconFromSurface(const Surface& pixels, IconImageAt imageAt, std::vec
                                                           std::move(imageAt), std::move(imageSizes)));
 }
 
-std::vector<Surface> IconObject::images() const {
+std::vector<std::shared_ptr<const Surface>> IconObject::images() const {
   if (m_imageSizes.empty()) return {m_pixels};
-  std::vector<Surface> all;
+  std::vector<std::shared_ptr<const Surface>> all;
   for (const SIZE& size : m_imageSizes) all.push_back(pictureAt(size.cx, size.cy));
   return all;
 }
 
-Surface IconObject::pictureAt(int cx, int cy) const {
-  if (cx == m_pixels.width && cy == m_pixels.height) return m_pixels;
-  if (!m_imageAt) return Resample(m_pixels, cx, cy);
+std::shared_ptr<const Surface> IconObject::pictureAt(int cx, int cy) const {
+  if (cx == m_pixels->width && cy == m_pixels->height) return m_pixels;
   std::lock_guard lock(m_sizesMutex);
   const auto key = std::pair{cx, cy};
   if (const auto it = m_sizes.find(key); it != m_sizes.end()) return it->second;
-  std::optional<Surface> image = m_imageAt(cx, cy);
+  std::optional<Surface> image = m_imageAt ? m_imageAt(cx, cy) : std::nullopt;
   Surface picture = image && image->width == cx && image->height == cy ? WithUsableAlpha(std::move(*image))
-                                                                       : Resample(m_pixels, cx, cy);
-  return m_sizes.emplace(key, std::move(picture)).first->second;
+                                                                       : Resample(*m_pixels, cx, cy);
+  return m_sizes.emplace(key, std::make_shared<const Surface>(std::move(picture))).first->second;
 }
 
 bool GetIconSurface(HICON icon, Surface& out) {
@@ -209,7 +208,7 @@ bool GetIconSurface(HICON icon, Surface& out) {
   return true;
 }
 
-bool GetIconImages(HICON icon, std::vector<Surface>& out) {
+bool GetIconImages(HICON icon, std::vector<std::shared_ptr<const Surface>>& out) {
   auto object = FindIcon(icon);
   if (!object) return false;
   out = object->images();
@@ -285,7 +284,7 @@ BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT /*step*/,
   }
   RasterTarget target = context->target();
   const POINT at = context->toDevice(x, y);
-  PaintImage(target, object->pictureAt(cx, cy), at.x, at.y, cx, cy, flags);
+  PaintImage(target, *object->pictureAt(cx, cy), at.x, at.y, cx, cy, flags);
   return TRUE;
 }
 

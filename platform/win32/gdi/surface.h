@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -85,8 +86,9 @@ Surface* SurfaceOfBitmap(HBITMAP bitmap);
 // invalid handle.
 bool GetIconSurface(HICON icon, Surface& out);
 // Every picture of an icon, for a window manager that picks the size it shows: the resource's
-// image at each size it holds, or the icon's one picture. False for an invalid handle.
-bool GetIconImages(HICON icon, std::vector<Surface>& out);
+// image at each size it holds, or the icon's one picture. The pictures are the icon's own, shared
+// rather than copied, and stay valid while `out` holds them. False for an invalid handle.
+bool GetIconImages(HICON icon, std::vector<std::shared_ptr<const Surface>>& out);
 
 // The screen size that GetSystemMetrics(SM_CXSCREEN/SM_CYSCREEN) and GetDeviceCaps(HORZRES/VERTRES)
 // report; the display backend sets it when it knows the screen.

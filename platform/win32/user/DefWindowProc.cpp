@@ -75,9 +75,11 @@ LRESULT setIcon(HWND hwnd, WPARAM which, HICON icon) {
   }
   if (surface) {
     // The desktop's task list shows the big icon, at whichever of its sizes it needs.
-    std::vector<gdi::Surface> images;
+    std::vector<std::shared_ptr<const gdi::Surface>> images;
     if (big) gdi::GetIconImages(big, images);
-    display::GetBackend().setIconImages(surface, images);
+    std::vector<const gdi::Surface*> pictures;
+    for (const auto& image : images) pictures.push_back(image.get());
+    display::GetBackend().setIconImages(surface, pictures);
   }
   return reinterpret_cast<LRESULT>(old);
 }
