@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs the shade benchmark and prints, per size and style, RenderShade's time over the time of a
 # memset of the same pixel buffer measured in the same run. Times are CPU times (medians of five
-# repetitions), which other work on a shared machine disturbs less than wall-clock times.
+# repetitions), which other work on a shared machine disturbs less than wall-clock times. The
+# repetitions of all benchmarks run interleaved in a random order, so that a spell of load on the
+# machine falls on the memset and on the styles alike rather than on whichever ran during it.
 # Usage: bench/shade/compare.sh [path to shade_bench]   (default: build/release/bench/shade/shade_bench)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -9,7 +11,7 @@ bin=${1:-build/release/bench/shade/shade_bench}
 [ -x "$bin" ] || { echo "no benchmark binary at $bin (build the release tree first)" >&2; exit 1; }
 
 csv=$("$bin" --benchmark_format=csv --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-      --benchmark_min_time=0.2 2>/dev/null)
+      --benchmark_min_time=0.2 --benchmark_enable_random_interleaving=true 2>/dev/null)
 
 # Median rows only: name is e.g. "RenderShade/Barrel/1920x1080_median"; columns are name,
 # iterations, real_time, cpu_time, time_unit, ...
