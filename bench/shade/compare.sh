@@ -13,28 +13,33 @@ bin=${1:-build/release/bench/shade/shade_bench}
 csv=$("$bin" --benchmark_format=csv --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
       --benchmark_min_time=0.2 --benchmark_enable_random_interleaving=true 2>/dev/null)
 
+# The benchmarks in the order they were registered, which the report keeps.
+registered=$("$bin" --benchmark_list_tests 2>/dev/null)
+
 # Median rows only: name is e.g. "RenderShade/Barrel/1920x1080_median"; columns are name,
 # iterations, real_time, cpu_time, time_unit, ...
-echo "$csv" | awk -F, '
+echo "$csv" | awk -F, -v registered="$registered" '
   function ns(t, unit) { return unit == "ms" ? t * 1e6 : unit == "us" ? t * 1e3 : unit == "s" ? t * 1e9 : t }
   $1 ~ /_median"?$/ {
     name = $1; gsub(/"/, "", name); sub(/_median$/, "", name)
-    n = split(name, part, "/")
-    size = part[n]
-    t = ns($4, $5)
-    if (!(size in seen)) { seen[size] = 1; order[++sizes] = size }
-    if (part[1] == "Memset") memset[size] = t
-    else { styles[size] = styles[size] " " part[2]; render[size, part[2]] = t }
+    time[name] = ns($4, $5)
   }
   END {
+    count = split(registered, names, "\n")
+    for (i = 1; i <= count; ++i) {
+      split(names[i], part, "/")
+      size = part[3] != "" ? part[3] : part[2]
+      if (!(size in seen)) { seen[size] = 1; order[++sizes] = size }
+    }
     for (k = 1; k <= sizes; ++k) {
       size = order[k]
-      printf "%s: memset %.1f us\n", size, memset[size] / 1e3
-      printf "  %-16s %12s %10s\n", "style", "time (us)", "x memset"
-      m = split(substr(styles[size], 2), list, " ")
-      for (i = 1; i <= m; ++i) {
-        t = render[size, list[i]]
-        printf "  %-16s %12.1f %10.1f\n", list[i], t / 1e3, t / memset[size]
+      memset = time["Memset/" size]
+      printf "%s: memset %.1f us\n", size, memset / 1e3
+      printf "  %-22s %12s %10s\n", "style", "time (us)", "x memset"
+      for (i = 1; i <= count; ++i) {
+        n = split(names[i], part, "/")
+        if (part[1] != "RenderShade" || part[n] != size || !(names[i] in time)) continue
+        printf "  %-22s %12.1f %10.1f\n", part[2], time[names[i]] / 1e3, time[names[i]] / memset
       }
     }
   }'
