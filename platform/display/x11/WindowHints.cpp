@@ -162,8 +162,9 @@ void setIconProperty(Display* display, Window window, const WmAtoms& atoms,
   // as Xlib's 32-bit property format wants on every architecture. Every size together makes most
   // of a megabyte in longs, so the property goes in pieces through one small buffer, the first
   // replacing the old value and the rest appended, with the server grabbed so that no window
-  // manager reads a list cut short.
-  constexpr std::size_t kPiece = 16 * 1024;
+  // manager reads a list cut short. The buffer is small enough to come from the heap, where its
+  // pages are used again, rather than from pages mapped afresh for it and given back after.
+  constexpr std::size_t kPiece = 4 * 1024;
   std::vector<long> piece;
   piece.reserve(kPiece);
   int mode = PropModeReplace;

@@ -129,7 +129,7 @@ HICON makeIcon(UINT iconType) {
       s.at(x, y) = argb(body, color);
     }
   }
-  return platform::gdi::CreateIconFromSurface(s);
+  return platform::gdi::CreateIconFromSurface(std::move(s));
 }
 
 UINT iconKind(UINT type) {

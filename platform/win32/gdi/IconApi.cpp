@@ -173,13 +173,13 @@ Surface ComplexImage(DRAWSTATEPROC callback, LPARAM data, WPARAM wData, int cx, 
 
 namespace platform::gdi {
 
-HICON CreateIconFromSurface(const Surface& pixels) { return CreateIconFromSurface(pixels, {}); }
+HICON CreateIconFromSurface(Surface pixels) { return CreateIconFromSurface(std::move(pixels), {}); }
 
-HICON CreateIconFromSurface(const Surface& pixels, IconImageAt imageAt, std::vector<SIZE> imageSizes) {
+HICON CreateIconFromSurface(Surface pixels, IconImageAt imageAt, std::vector<SIZE> imageSizes) {
   if (pixels.width <= 0 || pixels.height <= 0) return nullptr;
   if (!imageAt) imageSizes.clear();
-  return InsertObject<HICON>(std::make_shared<IconObject>(WithUsableAlpha(pixels),
-                                                          POINT{pixels.width / 2, pixels.height / 2}, true,
+  const POINT hotSpot{pixels.width / 2, pixels.height / 2};
+  return InsertObject<HICON>(std::make_shared<IconObject>(WithUsableAlpha(std::move(pixels)), hotSpot, true,
                                                           std::move(imageAt), std::move(imageSizes)));
 }
 

@@ -57,17 +57,17 @@ class Region {
 HDC CreateSurfaceDC(Surface& target, POINT origin, const Region& clip);
 void ReleaseSurfaceDC(HDC dc);
 
-// GDI objects made from decoded pictures, for the resource loaders: a 32-bit icon with its alpha
-// (straight, not premultiplied; hot spot at the centre) and a device bitmap holding a copy of
-// `pixels`. Both belong to the caller (DestroyIcon / DeleteObject).
-HICON CreateIconFromSurface(const Surface& pixels);
+// GDI objects made from decoded pictures, for the resource loaders; each takes `pixels` over (a
+// temporary passed in is not copied) and belongs to the caller (DestroyIcon / DeleteObject).
+// A 32-bit icon with its alpha (straight, not premultiplied; hot spot at the centre).
+HICON CreateIconFromSurface(Surface pixels);
 // The same for an icon loaded from a resource that holds it at several sizes: drawn at another size
 // than its own, it shows the resource's image for that size (as Windows does for shared icons).
 // `imageAt` gives that image, scaled to exactly cx x cy, or nothing.
 // `imageSizes` lists the sizes the resource holds, for GetIconImages.
 using IconImageAt = std::function<std::optional<Surface>(int cx, int cy)>;
-HICON CreateIconFromSurface(const Surface& pixels, IconImageAt imageAt, std::vector<SIZE> imageSizes = {});
-// A device bitmap of `pixels`, which it takes over (a temporary passed in is not copied).
+HICON CreateIconFromSurface(Surface pixels, IconImageAt imageAt, std::vector<SIZE> imageSizes = {});
+// A device bitmap.
 HBITMAP CreateBitmapFromSurface(Surface pixels);
 
 // The surface a DC draws on (null for an invalid handle), for tests and for presenting.
